@@ -1,0 +1,67 @@
+// TPaintedPanel: a rounded panel with a diagonal colour gradient, a two-tone
+// outline and a fine random texture, a windowless control.
+//
+// The panel is computed pixel by pixel once and kept in a bitmap (white marks the
+// outside and is not drawn) until a property changes (every setter marks it dirty
+// and invalidates); painting only copies it. A change of size alone does not
+// re-render it.
+//
+// Rendering for a W x H panel: a rounded rectangle (corner ellipse Rounding x
+// Rounding) with a pure blue outline and a pure red interior on white marks the
+// pixels; then every red pixel (i, j) gets
+//   JitterColour(BlendColour(Fill1, Fill2, 0, 2, (i + ox) / ew + (j + oy) / eh), Texture)
+// and every blue pixel Border1 when i < W - Rounding div 2 and j < H - Rounding div 2
+// (top and left sides), else Border2. The gradient frame (ox, oy, ew, eh) is the
+// panel itself, or with ShadeInParent its place in the parent and the parent's
+// size, so neighbouring panels share one gradient. A parent of no extent counts
+// as one pixel; without a parent the panel's own frame is used.
+#pragma once
+
+#include "platform/ui/bitmap.h"
+#include "platform/ui/graphic_control.h"
+
+namespace quellar {
+
+class TPaintedPanel : public ui::TGraphicControl {
+ public:
+  TPaintedPanel();
+
+  ui::TColour Fill1() const { return fill1_; }
+  void SetFill1(ui::TColour c) { fill1_ = c & 0xFFFFFF, Changed(); }
+  ui::TColour Fill2() const { return fill2_; }
+  void SetFill2(ui::TColour c) { fill2_ = c & 0xFFFFFF, Changed(); }
+  ui::TColour Border1() const { return border1_; }
+  void SetBorder1(ui::TColour c) { border1_ = c & 0xFFFFFF, Changed(); }
+  ui::TColour Border2() const { return border2_; }
+  void SetBorder2(ui::TColour c) { border2_ = c & 0xFFFFFF, Changed(); }
+  int Rounding() const { return rounding_; }
+  void SetRounding(int v) { rounding_ = v, Changed(); }
+  int Texture() const { return texture_; }
+  void SetTexture(int v) { texture_ = v, Changed(); }
+  bool ShadeInParent() const { return shadeInParent_; }
+  void SetShadeInParent(bool on) { shadeInParent_ = on, Changed(); }
+
+  bool Dirty() const { return dirty_; }
+  const ui::TBitmap& PanelBitmap() const { return panel_; }
+
+  void Paint(ui::TCanvas& canvas) override;
+
+ private:
+  void Changed() {
+    dirty_ = true;
+    Invalidate();
+  }
+  void Render();
+
+  ui::TColour fill1_ = ui::FromRGBHex(0x00FF00);
+  ui::TColour fill2_ = ui::FromRGBHex(0x008000);
+  ui::TColour border1_ = ui::FromRGBHex(0x808080);
+  ui::TColour border2_ = ui::FromRGBHex(0xE0E0E0);
+  int rounding_ = 10;
+  int texture_ = 4;
+  bool shadeInParent_ = false;
+  ui::TBitmap panel_;
+  bool dirty_ = true;
+};
+
+}  // namespace quellar

@@ -1,0 +1,133 @@
+#include "engine/block_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/fft.h"
+#include "engine/round_half_even.h"
+
+namespace quellar {
+
+namespace {
+
+constexpr int32_t kBaseFrameLength = 4096;
+constexpr double kBaseFifoLength = 4915.2;
+
+// Output gain from the normalised Gain value: -20 dB at 0, 1 at 0.5, +20 dB at 1.
+float OutputGain(float gainValue) {
+  const float dB = (gainValue - 0.5f) * 40.0f;
+  return std::pow(10.0f, dB / 20.0f);
+}
+
+// Silence for a replacing call whose block failed, so the host does not play
+// whatever its buffers held.
+void SilenceOutputs(float** outputs, int32_t count) {
+  if (!outputs || count <= 0) return;
+  for (int ch = 0; ch < 2; ++ch)
+    if (outputs[ch]) std::fill_n(outputs[ch], count, 0.0f);
+}
+
+}  // namespace
+
+TBlockPipeline::TBlockPipeline(float sampleRate) {
+  SetupForSampleRate(sampleRate);
+  // Everything the audio thread needs, sized now: the FIFO, the input copy the
+  // first frame takes and the frame layout.
+  fifoIn_.SetCapacity(fifoLength_);
+  fifoOut_.SetCapacity(fifoLength_);
+  channel_.InputCopy().AssignFormat(fifoIn_);
+  calculator_.Configure(fifoLength_, channel_.FrameLength(), channel_.Overlap());
+}
+
+void TBlockPipeline::SetupForSampleRate(float sampleRate) {
+  rateMultiplier_ = sampleRate > 100000.0f ? 4 : sampleRate > 50000.0f ? 2 : 1;
+  fifoLength_ = RoundHalfEven(rateMultiplier_ * kBaseFifoLength);
+  channel_.SetStereo(true);
+  channel_.Resize(rateMultiplier_ * kBaseFrameLength);
+}
+
+void TBlockPipeline::Suspend() noexcept { restartRequested_.store(true, std::memory_order_release); }
+
+void TBlockPipeline::Prime() {
+  primed_ = true;
+  fifoIn_.SetCapacity(fifoLength_);
+  fifoIn_.SetLength(0);
+  fifoOut_.SetCapacity(fifoLength_);
+  fifoOut_.SetLength(fifoLength_);
+  fifoOut_.Clear();
+}
+
+void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampleFrames,
+                                  bool replacing, ISpectralStage& stage) noexcept {
+  if (busy_.test_and_set(std::memory_order_acquire)) return;
+  try {
+    if (restartRequested_.exchange(false, std::memory_order_acq_rel)) {
+      primed_ = false;
+      channel_.Clear();
+    }
+    blockBuffer_.ReadHostInputs(inputs, sampleFrames);
+    if (!primed_) Prime();
+
+    const int32_t L = fifoLength_;
+    const int32_t blockLength = blockBuffer_.Length();
+    int32_t s = 0;
+    do {
+      const int32_t e = fifoIn_.Length();
+      const int32_t d = std::min(blockLength - s, L - e);
+      fifoIn_.LoadFrom(blockBuffer_, s, d, e, true);
+      // Read out before a fill below replaces FifoOut.
+      blockBuffer_.LoadFrom(fifoOut_, e, d, s, false);
+      s += d;
+      if (fifoIn_.Length() == L) {
+        ProcessFifo(fifoIn_, stage);
+        fifoOut_.LoadFrom(fifoIn_, 0, L, 0, false);
+        fifoIn_.SetLength(0);
+      }
+    } while (s < blockLength);
+
+    blockBuffer_.WriteHostOutputs(outputs, replacing, sampleFrames);
+  } catch (...) {
+    // Only storage for an oversized block can fail here; the host hears silence.
+    if (replacing) SilenceOutputs(outputs, sampleFrames);
+  }
+  busy_.clear(std::memory_order_release);
+}
+
+// `buffer` is FifoIn, stereo for its whole life, so every frame has a left and
+// a right channel.
+void TBlockPipeline::ProcessFifo(tSmartBuffer& buffer, ISpectralStage& stage) noexcept {
+  try {
+    const float gain = OutputGain(stage.ReadGain());
+    channel_.SetStereo(buffer.Stereo());
+    channel_.Resize(rateMultiplier_ * kBaseFrameLength);
+    const int32_t N = channel_.FrameLength();
+    calculator_.Configure(buffer.Length(), N, channel_.Overlap());
+    const int32_t half = N / 2;
+    tSmartBuffer& frame = channel_.Frame();
+
+    for (int32_t k = 1; k <= calculator_.FrameCount(); ++k) {
+      channel_.LoadFrame(calculator_, k, buffer);
+      float* left = frame.Data(0);
+      float* right = frame.Data(1);
+      RealFFT(left, half, +1);
+      RealFFT(right, half, +1);
+      stage.ProcessSpectra(left, right, N);
+      // Each inverse transform is guarded on its own: a failure in one channel
+      // leaves the other one transformed.
+      try {
+        RealFFT(left, half, -1);
+      } catch (...) {
+      }
+      try {
+        RealFFT(right, half, -1);
+      } catch (...) {
+      }
+      channel_.Scale(gain);
+      channel_.StoreFrame(calculator_, k, buffer);
+    }
+  } catch (...) {
+    // The rest of this buffer goes out as it stands.
+  }
+}
+
+}  // namespace quellar

@@ -1,0 +1,138 @@
+#include "engine/channel.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/engine_report.h"
+#include "engine/round_half_even.h"
+
+namespace quellar {
+
+namespace {
+
+int ChannelCount(const tSmartBuffer& buffer) { return buffer.Stereo() ? 2 : 1; }
+
+}  // namespace
+
+TChannel::TChannel(float overlapFraction, float rampFraction, int32_t frameLength)
+    : overlapFraction_(overlapFraction), rampFraction_(rampFraction) {
+  frame_.Create(false, 8);
+  carry_.Create(false, 8);
+  prevTail_.Create(false, 8);
+  Resize(frameLength);
+  inputCopy_.Create(false, 8);
+}
+
+void TChannel::Resize(int32_t n) {
+  n = std::clamp<int32_t>(n, 0, std::numeric_limits<int32_t>::max() - 4);
+  frameLength_ = n;
+  overlap_ = std::max<int32_t>(0, RoundHalfEven(static_cast<double>(n) * overlapFraction_));
+  rampLength_ = std::max<int32_t>(0, RoundHalfEven(static_cast<double>(n) * rampFraction_));
+  frame_.SetCapacity(n + 4);
+  carry_.SetCapacity(n);
+  prevTail_.SetCapacity(n);
+  frame_.SetLength(n + 2);
+  carry_.SetLength(n);
+  prevTail_.SetLength(n);
+}
+
+void TChannel::SetStereo(bool flag) {
+  frame_.SetStereo(flag);
+  carry_.SetStereo(flag);
+  prevTail_.SetStereo(flag);
+}
+
+void TChannel::Clear() {
+  frame_.Clear();
+  carry_.Clear();
+  prevTail_.Clear();
+  inputCopy_.Clear();
+}
+
+void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k,
+                         const tSmartBuffer& source) {
+  if (k == 1) {
+    // The carries come from this copy: StoreFrame of earlier frames may already
+    // have written output over those stretches of the buffer.
+    inputCopy_.AssignFormat(source);
+    inputCopy_.LoadFrom(source, 0, source.Length(), 0, true);
+  }
+  const int32_t c = (k == 1) ? overlap_ : calculator.TailLength()[k - 1];
+  if (c > frame_.Capacity()) EngineReport("error 1");
+  frame_.LoadFrom(carry_, 0, c, 0, false);
+  const int32_t fresh = calculator.FreshCount()[k];
+  if (fresh + c > frame_.Capacity()) EngineReport("error 2");
+  frame_.LoadFrom(source, calculator.FrameStart()[k], fresh, c, false);
+  carry_.LoadFrom(inputCopy_, calculator.TailStart()[k], calculator.TailLength()[k], 0, false);
+  EdgeRamp();
+}
+
+void TChannel::StoreFrame(const tBufferCalculator& calculator, int32_t k, tSmartBuffer& dest) {
+  Crossfade();
+  const int32_t N = frameLength_;
+  const int32_t t = calculator.TailLength()[k];
+  if (frame_.Capacity() < N) EngineReport("error 3");
+  prevTail_.LoadFrom(frame_, N - t, t, 0, false);
+  const int32_t pos = (k == 1) ? 0 : calculator.TailStart()[k - 1] + overlap_;
+  if (rampLength_ + N - overlap_ > frame_.Capacity()) EngineReport("error 4");
+  dest.LoadFrom(frame_, rampLength_, N - overlap_, pos, false);
+}
+
+void TChannel::EdgeRamp() {
+  const int32_t N = frameLength_, R = rampLength_, room = frame_.Capacity();
+  const int channels = ChannelCount(frame_);
+  bool headReported = false, tailReported = false;
+  for (int32_t i = 0; i < R; ++i) {
+    const float w = static_cast<float>(i) / static_cast<float>(R);
+    const int32_t j = N - 1 - i;
+    const bool headFits = i < room;
+    const bool tailFits = j >= 0 && j < room;
+    if (!headFits && !headReported) {
+      EngineReport("error 5");
+      headReported = true;
+    }
+    if (!tailFits && !tailReported) {
+      EngineReport("error 6");
+      tailReported = true;
+    }
+    for (int ch = 0; ch < channels; ++ch) {
+      float* x = frame_.Data(ch);
+      if (headFits) x[i] *= w;
+      if (tailFits) x[j] *= w;
+    }
+  }
+}
+
+void TChannel::Scale(float gain) {
+  const float x = gain / static_cast<float>(frameLength_ / 2);
+  int32_t end = frameLength_;
+  if (end > frame_.Capacity()) {
+    EngineReport("error 7");
+    end = frame_.Capacity();
+  }
+  for (int ch = 0; ch < ChannelCount(frame_); ++ch) {
+    float* s = frame_.Data(ch);
+    for (int32_t i = 0; i < end; ++i) s[i] *= x;
+  }
+}
+
+void TChannel::Crossfade() {
+  const int32_t R = rampLength_;
+  const float D = static_cast<float>(overlap_ - 2 * R);
+  int32_t end = overlap_ - R;  // one past the last blended sample
+  const int32_t room = std::min(frame_.Capacity(), prevTail_.Capacity());
+  if (end > room) {
+    EngineReport("error 8");
+    end = room;
+  }
+  for (int ch = 0; ch < ChannelCount(frame_); ++ch) {
+    float* x = frame_.Data(ch);
+    const float* tail = prevTail_.Data(ch);
+    for (int32_t i = R; i < end; ++i) {
+      const float d = static_cast<float>(i - R) / D;
+      x[i] = d * x[i] + (1.0f - d) * tail[i];
+    }
+  }
+}
+
+}  // namespace quellar

@@ -1,0 +1,240 @@
+#include "engine/lifter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/fft.h"
+#include "engine/pitch.h"
+
+namespace quellar {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kPowerFloor = 1e-9;
+// Far beyond any array index, far inside int64_t: indices are clamped to it
+// before conversion, so no float-to-integer conversion can overflow.
+constexpr double kIndexLimit = 1099511627776.0;  // 2^40
+constexpr double kWidthLimit = 1073741824.0;     // 2^30, a node width that fits an int
+
+bool IsValidLength(int N) { return N >= 2 && N <= 16384 && (N & (N - 1)) == 0; }
+
+// a / b without a division by zero: a zero divisor gives a signed infinity, or
+// NaN for 0 / 0.
+double Quotient(double a, double b) {
+  if (b != 0.0) return a / b;
+  if (a > 0.0) return HUGE_VAL;
+  if (a < 0.0) return -HUGE_VAL;
+  return std::nan("");
+}
+
+// Nearest integer, halves to even, whatever the current rounding mode.
+double NearestEven(double x) {
+  const double r = std::round(x);  // halves away from zero
+  if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(0.5 * x);
+  return r;
+}
+
+// An integral double (or an infinity) to int64_t, clamped to +-kIndexLimit.
+// The caller handles NaN.
+int64_t ClampedIndex(double integral) {
+  return static_cast<int64_t>(std::clamp(integral, -kIndexLimit, kIndexLimit));
+}
+
+}  // namespace
+
+tLogPolar RectToLogPolar(float re, float im, tLifterNoise& noise) {
+  float p = static_cast<float>(static_cast<double>(re) * re + static_cast<double>(im) * im);
+  if (p < kPowerFloor) {
+    const double u = static_cast<double>(noise() - tLifterNoise::min()) /
+                     (static_cast<double>(tLifterNoise::max() - tLifterNoise::min()) + 1.0);
+    p = static_cast<float>((u + 1.0) * kPowerFloor / 2.0);
+  }
+  const float logMagnitude = static_cast<float>(0.5 * std::log(static_cast<double>(p)));
+
+  const double r = re;
+  const double i = im;
+  double phase;
+  if (r > 0.0) {
+    phase = std::atan(i / r);
+  } else if (r == 0.0) {
+    phase = i > 0.0 ? kPi / 2.0 : (i < 0.0 ? -kPi / 2.0 : 0.0);
+  } else if (i >= 0.0) {
+    phase = std::atan(i / r) + kPi;
+  } else {
+    phase = std::atan(i / r) - kPi;  // also NaN for a NaN real part
+  }
+  return {logMagnitude, static_cast<float>(phase)};
+}
+
+tRect LogPolarToRect(float logMagnitude, float phase) {
+  const double magnitude = std::exp(static_cast<double>(logMagnitude));
+  return {static_cast<float>(magnitude * std::cos(static_cast<double>(phase))),
+          static_cast<float>(magnitude * std::sin(static_cast<double>(phase)))};
+}
+
+void AddNode(float* curve, int N, int centre, float weight, int width) {
+  if (curve == nullptr || N < 1) return;
+  if (centre >= N / 2) return;
+  const int64_t c = centre;
+  const int64_t h = width > 0 ? width / 2 : width;
+  const int64_t first = std::max<int64_t>(c - h, 0);
+  const int64_t last = std::min<int64_t>(c + h, N - 1);
+  for (int64_t i = first; i <= last; ++i) {
+    float v;
+    if (h == 0) {
+      v = weight;
+    } else {
+      const double x = kPi * static_cast<double>(i - c) / static_cast<double>(h);
+      v = static_cast<float>(static_cast<double>(weight) * (1.0 + std::cos(x)) / 2.0);
+    }
+    curve[i] += v;
+    curve[N - 1 - i] += v;
+  }
+}
+
+float NodeWeight(float x, bool isolate) {
+  const double v = x;
+  if (isolate) return static_cast<float>(std::pow(10.0, 20.0 * v / 20.0) - 1.0);
+  return static_cast<float>(-2.0 * v);
+}
+
+tLifterFrame MakeLifterFrame(const tFrameSettings& s, int N) {
+  tLifterFrame f;
+  if (!IsValidLength(N)) return f;
+  f.N = N;
+  const double fs = s.sampleRate;
+  const float binHz = static_cast<float>(fs / N);
+  const float lowHz = TrackLowToHz(s.trackLow);
+  const float highHz = TrackRangeToHz(lowHz, s.trackRange);
+
+  const double lowBin = Quotient(lowHz, binHz);
+  const double highBin = Quotient(highHz, binHz);
+  if (!std::isnan(lowBin) && !std::isnan(highBin)) {
+    f.i0 = ClampedIndex(NearestEven(lowBin));
+    f.i1 = 4 * ClampedIndex(NearestEven(highBin));
+  }
+
+  const double shortPeriod = Quotient(fs, highHz);
+  const double longPeriod = Quotient(fs, lowHz);
+  if (!std::isnan(shortPeriod) && !std::isnan(longPeriod)) {
+    f.iMin = ClampedIndex(std::trunc(shortPeriod)) - 1;
+    f.iMax = ClampedIndex(std::trunc(longPeriod)) - 1;
+  }
+
+  f.longWeight = NodeWeight(s.longNodes, s.isolate);
+  f.trackWeight = NodeWeight(s.trackNode, s.isolate);
+  f.shortWeight = NodeWeight(s.shortNode, s.isolate);
+  f.nodeWidth = s.nodeWidth;
+  return f;
+}
+
+double TiltAt(const tLifterFrame& f, int64_t k) {
+  if (f.i1 == f.i0) return 1.0;
+  return 1.0 + 10.0 * 0.5 * static_cast<double>(k - f.i0) / static_cast<double>(f.i1 - f.i0);
+}
+
+void SpectrumToLogPolar(float* p, const tLifterFrame& f, tLifterNoise& noise) {
+  const int half = f.N / 2;
+  for (int k = 0; k <= half; ++k) {
+    float re = p[2 * k];
+    float im = p[2 * k + 1];
+    if (f.i0 <= k && k <= f.i1) {
+      const double t = TiltAt(f, k);
+      re = static_cast<float>(re * t);
+      im = static_cast<float>(im * t);
+    }
+    const tLogPolar lp = RectToLogPolar(re, im, noise);
+    p[2 * k] = lp.logMagnitude;
+    p[2 * k + 1] = lp.phase;
+  }
+}
+
+void LogPolarToCepstrum(float* p, int N) {
+  PackNyquist(p, N);
+  RealFFT(p, N / 2, -1);
+}
+
+int TrackLag(const float* cL, const float* cR, const tLifterFrame& f) {
+  const int N = f.N;
+  const int64_t first = std::max<int64_t>(f.iMin, 0);
+  const int64_t last = std::min<int64_t>(f.iMax, N / 2);
+  float best = 0.0f;
+  int lag = -1;
+  for (int64_t i = first; i <= last; ++i) {
+    const int64_t mirror = N - 1 - i;
+    const float sumL = cL[i] + cL[mirror];
+    const float sumR = cR[i] + cR[mirror];
+    const float s = sumR < sumL ? sumR : sumL;
+    if (s > best) {
+      best = s;
+      lag = static_cast<int>(i);
+    }
+  }
+  return lag;
+}
+
+void BuildLifterCurve(float* curve, int lag, const tLifterFrame& f) {
+  const int N = f.N;
+  std::fill(curve, curve + N, 0.0f);
+  if (lag < 0 || lag > N / 2) return;
+  const double w = NearestEven(1.5 * lag * static_cast<double>(f.nodeWidth));
+  if (std::isnan(w)) return;
+  const int width = static_cast<int>(std::clamp(w, -kWidthLimit, kWidthLimit));
+  AddNode(curve, N, 2 * lag, f.longWeight, width);
+  AddNode(curve, N, (3 * lag) / 2, f.longWeight, width);
+  AddNode(curve, N, lag, f.trackWeight, width);
+  AddNode(curve, N, lag / 2, f.shortWeight, width);
+}
+
+void LiftCepstrum(float* c, const float* curve, int N) {
+  for (int i = 0; i < N; ++i) c[i] = static_cast<float>((1.0 + curve[i]) * c[i]);
+}
+
+void CepstrumToLogPolar(float* p, int N) {
+  const double half = N / 2;
+  for (int i = 0; i < N; ++i) p[i] = static_cast<float>(p[i] / half);
+  RealFFT(p, N / 2, +1);
+  UnpackNyquist(p, N);
+}
+
+void LogPolarToSpectrum(float* p, const tLifterFrame& f) {
+  const int half = f.N / 2;
+  for (int k = 0; k <= half; ++k) {
+    const tRect r = LogPolarToRect(p[2 * k], p[2 * k + 1]);
+    float re = r.re;
+    float im = r.im;
+    if (f.i0 <= k && k <= f.i1) {
+      const double t = TiltAt(f, k);
+      re = static_cast<float>(re / t);
+      im = static_cast<float>(im / t);
+    }
+    p[2 * k] = re;
+    p[2 * k + 1] = im;
+  }
+}
+
+int ApplyLifter(float* left, float* right, const tLifterFrame& f, float* curve, int curveLen,
+                tLifterNoise& noise) {
+  const int N = f.N;
+  if (left == nullptr || right == nullptr || !IsValidLength(N)) return -1;
+  SpectrumToLogPolar(left, f, noise);
+  SpectrumToLogPolar(right, f, noise);
+  LogPolarToCepstrum(left, N);
+  LogPolarToCepstrum(right, N);
+
+  const int lag = TrackLag(left, right, f);
+  if (lag >= 0 && curve != nullptr && curveLen >= N) {
+    BuildLifterCurve(curve, lag, f);
+    LiftCepstrum(left, curve, N);
+    LiftCepstrum(right, curve, N);
+  }
+
+  CepstrumToLogPolar(left, N);
+  CepstrumToLogPolar(right, N);
+  LogPolarToSpectrum(left, f);
+  LogPolarToSpectrum(right, f);
+  return lag;
+}
+
+}  // namespace quellar

@@ -1,0 +1,99 @@
+// Spectral centre-channel processor: decides per frequency bin whether the left
+// and right components agree in level and phase (the centre of the stereo
+// image), then removes the common part of centre bins (Remove mode) or keeps
+// only it and silences every other bin (Isolate mode). The cepstral lifter
+// runs between the analysis and the apply pass when it is enabled.
+//
+// Contract:
+// - Input and output: the packed half-spectra (see fft.h) of one frame of the
+//   left and the right channel, processed in place. Each array needs N + 2
+//   floats: elements N and N + 1 hold the Nyquist bin while the frame is
+//   unpacked and keep those values afterwards.
+// - N: a power of two, 2 .. kMaxLength. Any other N leaves both arrays untouched.
+// - Bins 1 .. N/2 - 1 are judged and changed; DC and Nyquist are changed only by
+//   the lifter.
+// - Scaling: none; gains lie in 0 .. 1.
+// - Latency: none. Only the profile tables (and their key) outlive a frame.
+// - Real time: ProcessSpectra allocates nothing once ReserveLifter(N) has run
+//   for the largest N, locks nothing and never throws.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/frame_settings.h"
+#include "engine/lifter.h"
+
+namespace quellar {
+
+// Phase of (re, im) in (-pi, pi]; real parts below 1e-20 in magnitude count as +1e-20.
+float PhaseOf(float re, float im);
+
+// |a - b| folded by pi into 0 .. pi, divided by pi: 0 .. 1 for phases from PhaseOf.
+float PhaseDistance(float a, float b);
+
+class TSpectralProcessor {
+ public:
+  static constexpr int kMaxLength = 16384;
+  static constexpr int kMaxBins = kMaxLength / 2;
+
+  // Each instance has its own noise generator; the default seed comes from the
+  // instance's address.
+  TSpectralProcessor();
+  explicit TSpectralProcessor(uint32_t seed);
+  TSpectralProcessor(const TSpectralProcessor&) = delete;
+  TSpectralProcessor& operator=(const TSpectralProcessor&) = delete;
+
+  // One frame: unpack, analyse, lifter, apply, pack. Never throws; a failure
+  // inside the stages drops the rest of the frame's processing.
+  void ProcessSpectra(float* left, float* right, int N, const tFrameSettings& s) noexcept;
+
+  // Rebuilds CentreTable and PhaseTable when N, the bin spacing, the band or a
+  // profile differ from the values they were built for.
+  void UpdateProfiles(int N, const tFrameSettings& s);
+
+  // Grows LifterCurve to N + 4 floats when it holds fewer than N. Call it for the
+  // largest N outside the audio thread so that frames never allocate.
+  void ReserveLifter(int N);
+
+  // Observers, mainly for tests. Out-of-range bins read as 0 / false.
+  int TrackedLag() const { return TrackedLagOfLastFrame; }  // -1: none or lifter off
+  int LifterCapacity() const { return LifterCurveLen; }
+  float CentreWeight(int k) const;
+  float PhaseWeight(int k) const;
+  bool IsCentre(int k) const;
+
+ private:
+  struct tFrameValues;
+
+  void AnalysisPass(const float* left, const float* right, int N, const tFrameValues& v);
+  void StoreDryBelow(const float* left, const float* right, int N, const tFrameValues& v);
+  void ApplyPass(float* left, float* right, int N, const tFrameValues& v);
+  void RestoreDryBelow(float* left, float* right, int N, const tFrameValues& v);
+  void RunLifter(float* left, float* right, int N, const tFrameSettings& s);
+
+  // Per-bin arrays, indexed by bin k (1 <= k < N/2), sized for kMaxLength.
+  std::vector<float> CentreTable;
+  std::vector<float> PhaseTable;
+  std::vector<uint8_t> BinIsCentre;
+  std::vector<float> GainL;
+  std::vector<float> GainR;
+  std::vector<float> DryL;  // (re, im) of bin k at 2k, 2k + 1
+  std::vector<float> DryR;
+
+  // The values the tables were built for; N = -1 and profiles -1 match no frame.
+  int KeyN = -1;
+  float KeyBinHz = 0.0f;
+  float KeyBassHz = 0.0f;
+  float KeyTrebHz = 0.0f;
+  float KeyCentreProfile = -1.0f;
+  float KeyPhaseProfile = -1.0f;
+
+  std::unique_ptr<float[]> LifterCurve;
+  int LifterCurveLen = 0;
+  int TrackedLagOfLastFrame = -1;
+  tLifterNoise Noise;
+};
+
+}  // namespace quellar

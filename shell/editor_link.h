@@ -1,0 +1,22 @@
+// The seam between the plug-in instance and its editor bridge. The instance
+// creates the bridge through CreateQuellarEditor (provided by the editor library)
+// and tells it of every parameter the host sets.
+#pragma once
+
+#include "platform/vst2/eff_editor.h"
+#include "shell/parameter_interface.h"
+
+namespace quellar {
+
+class TQuellarEditorLink : public TEffEditor {
+ public:
+  using TEffEditor::TEffEditor;
+  // Called by setParameter on whatever thread the host uses, after the value is stored.
+  virtual void ParameterChanged(int index) = 0;
+};
+
+// Creates the bridge; it registers itself as the effect's editor (setEditor), so
+// the effect owns and frees it.
+TQuellarEditorLink* CreateQuellarEditor(TAudioEffect* effect, IQuellarParameters* parameters);
+
+}  // namespace quellar

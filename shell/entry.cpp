@@ -1,0 +1,38 @@
+// The library's entry: hosts look up VSTPluginMain, older ones main.
+#include <new>
+
+#include "platform/os/fpu_guard.h"
+#include "platform/vst2/vst2_abi.h"
+#include "shell/quellar.h"
+
+namespace {
+
+vst2::AEffect* CreateInstance(vst2::HostCallback audioMaster) {
+  if (!audioMaster) return nullptr;
+  quellar::os::tFpuGuard guard;
+  try {
+    if (audioMaster(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    auto* effect = new quellar::TQuellar(audioMaster);
+    return effect->getAeffect();
+  } catch (...) {
+    return nullptr;  // out of memory or any other failure: the host sees a refusal
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback audioMaster) {
+  return CreateInstance(audioMaster);
+}
+
+// A C++ program cannot define a function called main with this signature, so the
+// symbol gets its name from the assembler.
+__attribute__((visibility("default"))) vst2::AEffect* QuellarLegacyMain(
+    vst2::HostCallback audioMaster) __asm__("main");
+vst2::AEffect* QuellarLegacyMain(vst2::HostCallback audioMaster) {
+  return CreateInstance(audioMaster);
+}
+
+}  // extern "C"

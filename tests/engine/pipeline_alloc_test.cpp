@@ -1,0 +1,125 @@
+// Proves that the block pipeline allocates nothing once constructed. This file
+// replaces the global operator new (and, outside sanitizer builds, malloc,
+// calloc and realloc) for the whole test executable with versions that count
+// calls while a window is open.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/block_pipeline.h"
+#include "pipeline_harness.h"
+#include "platform/os/fpu_guard.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELLAR_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUELLAR_TEST_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+
+void Count() {
+  if (gCounting.load(std::memory_order_relaxed))
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+#ifndef QUELLAR_TEST_SANITIZED
+// The sanitizers bring their own allocators; the counting hooks stay out of
+// their way, and the test below is skipped there.
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+
+void* malloc(size_t size) {
+  Count();
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  Count();
+  return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+  Count();
+  return __libc_realloc(p, size);
+}
+}
+
+void* operator new(size_t size) {
+  Count();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return ::operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  Count();
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
+// GCC takes the malloc/free pairing below for a mismatch with operator new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif
+
+namespace quellar {
+namespace {
+
+using testing::tHostChannel;
+using testing::tPassThroughStage;
+
+TEST(BlockPipelineAllocation, NothingAllocatedAfterConstruction) {
+#ifdef QUELLAR_TEST_SANITIZED
+  GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+#else
+  os::tFpuGuard fpu;
+  // Host arrays and the schedule are made before the window opens.
+  const std::vector<int> sizes = {128, 0,    512, 4915, 8192, 1,   3000, 128, 8000, 77,
+                                  128, 4096, 0,   6000, 128,  128, 5000, 999, 8192, 64};
+  const int most = 8192;
+  tHostChannel inL(most, 0.25f), inR(most, -0.25f), outL(most), outR(most);
+  float* inputs[2] = {inL.data(), inR.data()};
+  float* outputs[2] = {outL.data(), outR.data()};
+  tPassThroughStage stage;
+  TBlockPipeline p(44100.0f);
+
+  gAllocations = 0;
+  gCounting = true;
+  int* volatile probe = new int(1);  // the hook sees allocations at all
+  delete probe;
+  const long hookCheck = gAllocations.exchange(0);
+  for (int round = 0; round < 3; ++round) {
+    for (int n : sizes) {
+      p.ProcessBlock(inputs, outputs, n, true, stage);
+      p.ProcessBlock(inputs, outputs, n / 2, false, stage);
+    }
+    p.Suspend();  // the restart that follows allocates nothing either
+  }
+  gCounting = false;
+
+  EXPECT_GE(hookCheck, 1);
+  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_GT(stage.frames, 20);
+  EXPECT_TRUE(outL.GuardsIntact() && outR.GuardsIntact());
+#endif
+}
+
+}  // namespace
+}  // namespace quellar

@@ -1,0 +1,31 @@
+// Parameter settings given as text, e.g. "Gain=0.5" or "1=0.5", applied to an instance.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/hostlib/hosted_effect.h"
+
+namespace qhost {
+
+struct tParameterSetting {
+  std::string key;  // a parameter name or a decimal index
+  float value = 0.0f;
+};
+
+// A finite decimal number and nothing else ("0.5", "-1e-3"); no spaces, no junk, no nan/inf.
+bool ParseFloatStrict(const std::string& text, float* value);
+
+// "NAME=VALUE", split at the first '='. False with a one-line reason otherwise.
+bool ParseSetting(const std::string& text, tParameterSetting* setting, std::string* error);
+
+// The index a key names: a parameter whose name matches (case-insensitive, trailing
+// spaces ignored), else a decimal index within range; -1 when neither.
+int ResolveParameter(tHostedEffect& effect, const std::string& key);
+
+// Resolves every key first, then sets the values in order. On an unknown key nothing
+// is set and *error says which.
+bool ApplySettings(tHostedEffect& effect, const std::vector<tParameterSetting>& settings,
+                   std::string* error);
+
+}  // namespace qhost

@@ -1,0 +1,94 @@
+#include "tools/quellar-render/arguments.h"
+
+#include <charconv>
+
+#include "tools/hostlib/render_loop.h"
+
+bool ParseBlockSize(const std::string& text, int* blockSize) {
+  int v = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (text.empty() || ec != std::errc() || ptr != end || v < 1 || v > qhost::kMaxBlockSize)
+    return false;
+  *blockSize = v;
+  return true;
+}
+
+bool ParseArguments(int argc, const char* const* argv, const tCommandTable& table,
+                    tArguments* args, std::string* error) {
+  const tCommand* chosen = nullptr;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-' || arg == "-") {
+      args->positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      args->help = true;
+      continue;
+    }
+    // Split "--opt=VALUE".
+    std::string value;
+    bool hasValue = false;
+    if (const size_t eq = arg.find('='); eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasValue = true;
+    }
+    const tCommand* command = table.Find(arg);
+    const bool takesValue = arg == "--plugin" || arg == "--set" || arg == "--block" ||
+                            (command && !command->valueName.empty());
+    if (!command && !takesValue) {
+      *error = "unknown option '" + arg + "' (see --help)";
+      return false;
+    }
+    if (takesValue && !hasValue) {
+      if (i + 1 >= argc) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    } else if (!takesValue && hasValue) {
+      *error = arg + " takes no value";
+      return false;
+    }
+    if (command) {
+      if (chosen && chosen != command) {
+        *error = chosen->flag + " and " + command->flag + " cannot be combined";
+        return false;
+      }
+      chosen = command;
+      args->commandValue = value;
+    } else if (arg == "--plugin") {
+      args->pluginPath = value;
+    } else if (arg == "--block") {
+      if (!ParseBlockSize(value, &args->blockSize)) {
+        *error = "bad --block '" + value + "': expected a whole number from 1 to " +
+                 std::to_string(qhost::kMaxBlockSize);
+        return false;
+      }
+    } else {
+      qhost::tParameterSetting setting;
+      if (!qhost::ParseSetting(value, &setting, error)) return false;
+      args->settings.push_back(setting);
+    }
+  }
+  if (args->help) return true;
+  if (!chosen) chosen = table.Find("");
+  if (!chosen) {
+    *error = "no command given (see --help)";
+    return false;
+  }
+  const int n = static_cast<int>(args->positional.size());
+  if (n < chosen->minPositional || n > chosen->maxPositional) {
+    *error = "usage: " + std::string(kToolName) + " " + chosen->synopsis;
+    return false;
+  }
+  args->command = chosen;
+  return true;
+}

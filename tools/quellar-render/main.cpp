@@ -1,0 +1,23 @@
+// quellar-render: a command-line VST 2 host. The commands are in *_command.cpp and
+// register themselves in the command table.
+#include <iostream>
+#include <string>
+
+#include "tools/quellar-render/arguments.h"
+#include "tools/quellar-render/command_table.h"
+
+int main(int argc, char** argv) {
+  const tCommandTable& table = tCommandTable::Instance();
+  if (argc < 2) {
+    PrintUsage(std::cerr, table);
+    return 2;
+  }
+  tArguments args;
+  std::string error;
+  if (!ParseArguments(argc, argv, table, &args, &error)) return Fail(error, 2);
+  if (args.help) {
+    PrintUsage(std::cout, table);
+    return 0;
+  }
+  return args.command->run(args);
+}

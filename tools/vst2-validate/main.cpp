@@ -1,0 +1,56 @@
+// vst2-validate: loads a Linux VST 2 plug-in and runs groups of cases against it, each
+// case in a child process of its own. Exit status 0 when every case passed.
+#include <cstdio>
+#include <string>
+
+#include "tools/vst2-validate/groups.h"
+#include "tools/vst2-validate/options.h"
+#include "tools/vst2-validate/validator.h"
+
+namespace vv {
+
+const tGroup kGroups[] = {
+    {"binary", RunBinaryGroup, "symbols, entry, what loading does"},
+    {"lifecycle", RunLifecycleGroup, "create/close, load/unload, start-up orders, instances on threads"},
+    {"dispatcher", RunDispatcherGroup, "every opcode with extreme arguments"},
+    {"audio", RunAudioGroup, "rates, block sizes, buffer layouts, hard signals"},
+    {"latency", RunLatencyGroup, "impulse delay against initialDelay"},
+    {"threads", RunThreadsGroup, "parameters and texts while audio runs, round trips, save/restore"},
+    {"realtime", RunRealtimeGroup, "allocations, locks and time in the audio callback"},
+    {"editor", RunEditorGroup, "the editor window under X"},
+    {"fuzz", RunFuzzGroup, "seeded random call sequences"},
+};
+const int kGroupCount = static_cast<int>(sizeof kGroups / sizeof kGroups[0]);
+
+bool IsGroupName(const std::string& name) {
+  for (const auto& g : kGroups)
+    if (name == g.name) return true;
+  return false;
+}
+
+}  // namespace vv
+
+int main(int argc, char** argv) {
+  vv::tOptions options;
+  std::string error;
+  if (!vv::ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "vst2-validate: %s\n%s", error.c_str(), vv::UsageText());
+    return 2;
+  }
+  if (options.listGroups) {
+    for (const auto& g : vv::kGroups) std::printf("%-11s %s\n", g.name, g.about);
+    return 0;
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  vv::tValidator validator(options);
+  std::printf("vst2-validate %s, strictness %d, seed %llu\n", options.plugin.c_str(),
+              options.strictness, static_cast<unsigned long long>(options.seed));
+  if (!validator.Probe()) {
+    std::printf("the plug-in could not be loaded or instantiated; nothing else was run\n");
+    validator.Finish();
+    return 1;
+  }
+  for (const auto& g : vv::kGroups)
+    if (validator.GroupSelected(g.name)) g.run(validator);
+  return validator.Finish();
+}
