@@ -15,7 +15,8 @@
 //   null inputs[1] makes the block mono (both outputs get the one channel); a
 //   null outputs[1] is skipped. Inputs and outputs may be the same arrays.
 // - Real-time: after construction nothing is allocated unless a block is longer
-//   than the block buffer (8192 at first); no locks, no blocking. Work comes in
+//   than the block buffer (8192 at first) or the host switches between mono and
+//   stereo input; no locks, no blocking. Work comes in
 //   bursts: the call in which the FIFO fills processes the whole FIFO buffer.
 // - ProcessBlock never throws. A call that arrives while another block of the
 //   same pipeline runs returns at once and leaves its outputs untouched. An

@@ -8,6 +8,12 @@ namespace quellar {
 namespace {
 
 constexpr double kTwoPi = 6.28318530717959;
+constexpr int kLargestCount = 1 << 29;  // 2 * count floats must fit an int
+
+// Powers of two from 1 up; any other count leaves the data alone.
+bool IsPowerOfTwo(int count) {
+  return count >= 1 && count <= kLargestCount && (count & (count - 1)) == 0;
+}
 
 // The recurrence terms for angle theta: wpr = -2 sin^2(theta/2), wpi = sin(theta).
 struct tRotation {
@@ -31,7 +37,7 @@ inline void Advance(float& wr, float& wi, const tRotation& r) {
 }  // namespace
 
 void ComplexFFT(float* data, int nn, int isign) {
-  if (data == nullptr || nn < 1) return;
+  if (data == nullptr || !IsPowerOfTwo(nn)) return;
   const int sign = isign < 0 ? -1 : 1;
   const int total = 2 * nn;  // floats
 
@@ -75,7 +81,7 @@ void ComplexFFT(float* data, int nn, int isign) {
 }
 
 void RealFFT(float* data, int n, int isign) {
-  if (data == nullptr || n < 1) return;
+  if (data == nullptr || !IsPowerOfTwo(n)) return;
   const bool forward = isign == 1;
   float theta = static_cast<float>(kTwoPi / static_cast<double>(2 * n));
   const double c1 = 0.5;

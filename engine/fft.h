@@ -14,7 +14,7 @@
 //   p[1] = F(N/2) (real Nyquist), p[2k] = Re F(k), p[2k+1] = Im F(k) for
 //   k = 1 .. N/2 - 1. UnpackNyquist moves the Nyquist value to p[N] (the array
 //   needs N + 2 floats) so that bin k of 0 .. N/2 sits at (p[2k], p[2k+1]).
-// - Sizes: nn and n must be powers of two; sizes below 1 are ignored.
+// - Sizes: nn and n are powers of two from 1 to 2^29; other sizes leave the data alone.
 // - Latency: none.
 #pragma once
 

@@ -10,7 +10,7 @@ using ui::TColour;
 
 ui::TColour PickStreakColour(const std::array<TColour, 4>& table, TColour current, os::tRandom& rng) {
   static constexpr int kThreshold[4] = {1, 10, 53, 96};
-  const int r = rng.Below(101) + 1;
+  const int r = rng.Random(101) + 1;
   for (int k = 3; k >= 0; --k)
     if (r > kThreshold[k]) return table[static_cast<size_t>(k)];
   return current;
@@ -35,7 +35,7 @@ void TBrushedMetal::Render() {
   for (int y = 0; y < h; ++y) {
     TColour* row = texture_.ScanLine(y);
     for (int x = 0; x < w; ++x) {
-      const bool restart = rng.Below(15) == 0;
+      const bool restart = rng.Random(15) == 0;
       if (restart || x == 0) current = PickStreakColour(table, current, rng);
       const long long steps = RoundHalfEven((static_cast<double>(x) / w + static_cast<double>(y) / h) * quantise_);
       const long long s = steps * shading_;

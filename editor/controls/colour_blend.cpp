@@ -21,7 +21,7 @@ ui::TColour BlendColour(TColour c1, TColour c2, double lo, double hi, double x) 
 ui::TColour JitterColour(TColour c, int span, os::tRandom& rng) {
   if (span <= 0) return c & 0xFFFFFF;
   auto jitter = [&](int v) {
-    const int moved = v + rng.Below(span) - span / 2;
+    const int moved = v + rng.Random(span) - span / 2;
     return (moved >= 0 && moved <= 255) ? moved : v;
   };
   const int r = jitter(ui::RedOf(c));

@@ -265,7 +265,7 @@ void TRubberKnob::BuildFace() {
   for (ui::TImage* s : shimmer_)
     if (s) shimmerList_[static_cast<size_t>(shimmerCount_++)] = s;
   if (shimmerCount_ > 0) {
-    shimmerIndex_ = Random().Below(shimmerCount_);
+    shimmerIndex_ = Random().Random(shimmerCount_);
     const ui::TBitmap& sizing = (shimmer_[0] ? shimmer_[0] : shimmerList_[0])->Picture();
     const int odd = diameter_ % 2 != 0 ? 1 : 0;
     shimmerPos_ = TPoint{cx - sizing.Width() / 2 + odd, cy - sizing.Height() / 2 + odd};

@@ -34,7 +34,7 @@ class tRandom {
   }
 
   // Uniform integer in 0 .. n-1; 0 when n <= 0.
-  int Below(int n) {
+  int Random(int n) {
     if (n <= 0) return 0;
     return static_cast<int>((static_cast<uint64_t>(Next()) * static_cast<uint64_t>(n)) >> 32);
   }

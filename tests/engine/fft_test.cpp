@@ -153,13 +153,16 @@ TEST(ComplexFFT, UnitImpulseGivesAllOnes) {
   EXPECT_TRUE(p.GuardsIntact());
 }
 
-TEST(FFT, SizesBelowOneAreIgnored) {
-  tGuarded p(4);
-  p[0] = 3.0f;
-  ComplexFFT(p.data(), 0, +1);
-  RealFFT(p.data(), 0, +1);
-  RealFFT(p.data(), -4, -1);
-  EXPECT_EQ(p[0], 3.0f);
+TEST(FFT, SizesThatAreNoPowerOfTwoLeaveTheDataAlone) {
+  tGuarded p(12);
+  for (int i = 0; i < 12; ++i) p[i] = static_cast<float>(i + 1);
+  const std::vector<float> before = p.Copy();
+  for (int size : {0, -4, 3, 6, 5, 1 << 30}) {
+    ComplexFFT(p.data(), size, +1);
+    RealFFT(p.data(), size, +1);
+    RealFFT(p.data(), size, -1);
+  }
+  EXPECT_EQ(p.Copy(), before);
   EXPECT_TRUE(p.GuardsIntact());
 }
 

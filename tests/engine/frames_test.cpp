@@ -172,37 +172,42 @@ TEST(Channel, WindowAndCrossfadeWeights) {
 // A frame that goes through unchanged (Scale by N / 2 undoes nothing, as no
 // transform ran) comes out as the input moved P - R later, across buffers. The
 // inputs are small integers and P - 2R is a power of two, so the crossfade of two
-// equal samples is exact.
+// equal samples is exact. When the last frame brings fewer than P fresh samples
+// (L = 270), the carry into the next buffer starts where the frame before has
+// already written its output.
 TEST(Channel, UnchangedFramesMoveTheInputByOverlapMinusRamp) {
-  constexpr int32_t L = 300, N = 128;
-  TChannel channel(0.375f, 0.0625f, N);  // P = 48, R = 8
-  const int32_t P = channel.Overlap(), R = channel.RampLength();
-  channel.SetStereo(true);
-  tBufferCalculator calc(L, N, P);
-  ASSERT_EQ(calc.FrameCount(), 4);
-  std::vector<float> input(4 * L), output(4 * L);
-  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>((i * 37) % 1001);
-  tSmartBuffer buffer(true, L);
-  for (int32_t b = 0; b < 4; ++b) {
-    buffer.SetLength(L);
-    for (int32_t i = 0; i < L; ++i) {
-      buffer.Data(0)[i] = input[static_cast<size_t>(b * L + i)];
-      buffer.Data(1)[i] = -buffer.Data(0)[i];
+  constexpr int32_t N = 128;
+  for (const int32_t L : {300, 270}) {
+    SCOPED_TRACE(L);
+    TChannel channel(0.375f, 0.0625f, N);  // P = 48, R = 8
+    const int32_t P = channel.Overlap(), R = channel.RampLength();
+    channel.SetStereo(true);
+    tBufferCalculator calc(L, N, P);
+    ASSERT_EQ(calc.FrameCount(), 4);
+    std::vector<float> input(4 * L), output(4 * L);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>((i * 37) % 1001);
+    tSmartBuffer buffer(true, L);
+    for (int32_t b = 0; b < 4; ++b) {
+      buffer.SetLength(L);
+      for (int32_t i = 0; i < L; ++i) {
+        buffer.Data(0)[i] = input[static_cast<size_t>(b * L + i)];
+        buffer.Data(1)[i] = -buffer.Data(0)[i];
+      }
+      for (int32_t k = 1; k <= calc.FrameCount(); ++k) {
+        channel.LoadFrame(calc, k, buffer);
+        channel.Scale(static_cast<float>(N / 2));
+        channel.StoreFrame(calc, k, buffer);
+      }
+      for (int32_t i = 0; i < L; ++i) {
+        output[static_cast<size_t>(b * L + i)] = buffer.Data(0)[i];
+        ASSERT_EQ(buffer.Data(1)[i], -buffer.Data(0)[i]);
+      }
     }
-    for (int32_t k = 1; k <= calc.FrameCount(); ++k) {
-      channel.LoadFrame(calc, k, buffer);
-      channel.Scale(N / 2);
-      channel.StoreFrame(calc, k, buffer);
-    }
-    for (int32_t i = 0; i < L; ++i) {
-      output[static_cast<size_t>(b * L + i)] = buffer.Data(0)[i];
-      ASSERT_EQ(buffer.Data(1)[i], -buffer.Data(0)[i]);
-    }
+    const int32_t delay = P - R;
+    for (int32_t i = 0; i < delay; ++i) EXPECT_EQ(output[static_cast<size_t>(i)], 0.0f);
+    for (size_t i = static_cast<size_t>(delay); i < output.size(); ++i)
+      ASSERT_EQ(output[i], input[i - static_cast<size_t>(delay)]) << i;
   }
-  const int32_t delay = P - R;
-  for (int32_t i = 0; i < delay; ++i) EXPECT_EQ(output[static_cast<size_t>(i)], 0.0f);
-  for (size_t i = static_cast<size_t>(delay); i < output.size(); ++i)
-    ASSERT_EQ(output[i], input[i - static_cast<size_t>(delay)]) << i;
 }
 
 TEST(Channel, ClearedCarryStartsTheNextFrameFromSilence) {

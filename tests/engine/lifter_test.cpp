@@ -330,7 +330,7 @@ TEST(ApplyLifter, SuppressedTrackNodeZeroesBothCepstraAtTheLagAndItsMirror) {
 }
 
 // Harmonic tones across the tracked ranges: the lag is the period in samples,
-// within one lag. Notes: C2 65.41 ... C9 8372 Hz.
+// within one lag. Notes from C#2 (69.3 Hz) to C9 (8372 Hz).
 struct tPitchCase {
   float trackLow, trackRange;
   double f0;
@@ -358,7 +358,8 @@ TEST_P(tPitchCases, TrackerFindsThePeriod) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, tPitchCases,
-                         ::testing::Values(tPitchCase{0.0f, 0.0f, 65.41},     // C2
+                         // C2 itself (period 674.2) lies just past the range's last lag, 673.
+                         ::testing::Values(tPitchCase{0.0f, 0.0f, 69.30},     // C#2
                                            tPitchCase{0.0f, 0.0f, 98.0},      // G2
                                            tPitchCase{0.0f, 1.0f, 130.81},    // C3
                                            tPitchCase{0.5f, 0.25f, 196.0},    // G3, defaults

@@ -21,6 +21,10 @@
 #endif
 #endif
 
+#ifndef QUELLAR_TEST_SANITIZED
+// The sanitizers bring their own allocators; the counting hooks stay out of
+// their way, and the test below is skipped there.
+
 namespace {
 
 std::atomic<bool> gCounting{false};
@@ -32,10 +36,6 @@ void Count() {
 }
 
 }  // namespace
-
-#ifndef QUELLAR_TEST_SANITIZED
-// The sanitizers bring their own allocators; the counting hooks stay out of
-// their way, and the test below is skipped there.
 
 extern "C" {
 void* __libc_malloc(size_t);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "pipeline_harness.h"
@@ -271,6 +274,47 @@ TEST(BlockPipeline, BusyTurnsAwayAReentrantBlock) {
   EXPECT_EQ(got.right, want.right);
 }
 
+// Blocks from two threads at once and suspends from a third: Busy lets one
+// block in at a time, and a suspend never clears state under a running block
+// (a thread sanitizer build reports any overlap). Afterwards the pipeline still
+// restarts cleanly.
+TEST(BlockPipeline, ConcurrentBlocksAndSuspends) {
+  TBlockPipeline p(44100.0f);
+  std::atomic<bool> stop{false};
+  auto audio = [&](unsigned seed) {
+    os::tFpuGuard fpu;
+    tPassThroughStage stage;
+    const tStereo in = StereoNoise(700, seed);
+    for (int n = 0; n < 300; ++n) {
+      tHostChannel inL(700), inR(700), outL(700, 5.0f), outR(700, 5.0f);
+      std::copy(in.left.begin(), in.left.end(), inL.data());
+      std::copy(in.right.begin(), in.right.end(), inR.data());
+      float* inputs[2] = {inL.data(), inR.data()};
+      float* outputs[2] = {outL.data(), outR.data()};
+      p.ProcessBlock(inputs, outputs, 700, true, stage);
+      EXPECT_TRUE(outL.GuardsIntact() && outR.GuardsIntact());
+    }
+  };
+  std::thread suspender([&] {
+    while (!stop) {
+      p.Suspend();
+      std::this_thread::yield();
+    }
+  });
+  std::thread first(audio, 1), second(audio, 2);
+  first.join();
+  second.join();
+  stop = true;
+  suspender.join();
+
+  p.Suspend();
+  tPassThroughStage stage;
+  const tStereo in = StereoNoise(3 * 4915, 3);
+  const tStereo got = RunBlocks(p, stage, in, FixedBlocks(640));
+  TBlockPipeline fresh(44100.0f);
+  EXPECT_EQ(got.left, RunBlocks(fresh, stage, in, FixedBlocks(640)).left);
+}
+
 // A stage that fails ends its FIFO buffer silently: what no frame has written
 // yet goes out as it came in, delayed by L only; later buffers are processed.
 class tThrowingStage : public tPassThroughStage {
@@ -350,6 +394,9 @@ TEST(BlockPipeline, RecoversFromNonFiniteInput) {
     const tStereo got = RunBlocks(p, stage, dirty, FixedBlocks(512));
     const size_t recovered = static_cast<size_t>(c.at + c.count + 6195 + 2 * L);
     ASSERT_LT(recovered, got.left.size());
+    EXPECT_TRUE(std::any_of(got.left.begin(), got.left.begin() + recovered,
+                            [](float x) { return !std::isfinite(x); }))
+        << "the bad samples never reached the output";
     for (size_t i = recovered; i < got.left.size(); ++i) {
       ASSERT_EQ(got.left[i], want.left[i]) << i;
       ASSERT_EQ(got.right[i], want.right[i]) << i;

@@ -5,8 +5,8 @@ namespace demo {
 namespace {
 
 // Am, F, C, G.
-const tChord kChords[4] = {{45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}},
-                           {43, {55, 59, 62}}};
+const tChord kChords[4] = {
+    {45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}}};
 
 // Vowels: 0 a, 1 e, 2 i, 3 o, 4 u. Rests fall at the end of every second bar.
 // {start beat within the bar, beats, MIDI note, vowel, consonant}
@@ -16,13 +16,25 @@ struct tBarNote {
   bool consonant;
 };
 const std::vector<tBarNote> kBarNotes[kBars] = {
-    {{0.0, 1.0, 64, 0, true}, {1.0, 1.0, 69, 1, false}, {2.0, 1.5, 72, 0, true}, {3.5, 0.5, 71, 3, false}},
+    {{0.0, 1.0, 64, 0, true},
+     {1.0, 1.0, 69, 1, false},
+     {2.0, 1.5, 72, 0, true},
+     {3.5, 0.5, 71, 3, false}},
     {{0.0, 2.0, 69, 3, false}, {2.0, 1.0, 65, 1, true}},
-    {{0.0, 1.0, 67, 2, true}, {1.0, 1.0, 64, 0, false}, {2.0, 1.0, 67, 1, true}, {3.0, 1.0, 72, 0, false}},
+    {{0.0, 1.0, 67, 2, true},
+     {1.0, 1.0, 64, 0, false},
+     {2.0, 1.0, 67, 1, true},
+     {3.0, 1.0, 72, 0, false}},
     {{0.0, 2.0, 71, 3, true}, {2.0, 1.0, 74, 0, false}},
-    {{0.0, 1.5, 76, 0, true}, {1.5, 0.5, 74, 1, false}, {2.0, 1.0, 72, 4, true}, {3.0, 1.0, 69, 0, false}},
+    {{0.0, 1.5, 76, 0, true},
+     {1.5, 0.5, 74, 1, false},
+     {2.0, 1.0, 72, 4, true},
+     {3.0, 1.0, 69, 0, false}},
     {{0.0, 1.0, 72, 3, true}, {1.0, 1.0, 69, 1, false}, {2.0, 1.0, 65, 0, true}},
-    {{0.0, 1.0, 64, 2, true}, {1.0, 1.0, 67, 0, false}, {2.0, 1.0, 72, 1, true}, {3.0, 1.0, 76, 0, false}},
+    {{0.0, 1.0, 64, 2, true},
+     {1.0, 1.0, 67, 0, false},
+     {2.0, 1.0, 72, 1, true},
+     {3.0, 1.0, 76, 0, false}},
     {{0.0, 1.5, 74, 3, true}, {1.5, 0.5, 71, 1, false}, {2.0, 2.0, 69, 0, true}},
 };
 

@@ -2,6 +2,7 @@
 // and the instruments so that they play together.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 namespace demo {
@@ -27,5 +28,7 @@ struct tSungNote {
   bool consonant;
 };
 const std::vector<tSungNote>& Melody();
+
+inline double MidiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
 }  // namespace demo

@@ -11,17 +11,10 @@ int64_t tMemorySource::Read(float* interleaved, int64_t frames) {
   const int64_t n = std::clamp<int64_t>(length - pos_, 0, frames);
   for (int64_t i = 0; i < n; ++i)
     for (size_t c = 0; c < nch; ++c)
-      interleaved[static_cast<size_t>(i) * nch + c] = (*channels_)[c][static_cast<size_t>(pos_ + i)];
+      interleaved[static_cast<size_t>(i) * nch + c] =
+          (*channels_)[c][static_cast<size_t>(pos_ + i)];
   pos_ += n;
   return n;
-}
-
-bool tMemorySink::Write(const float* interleaved, int64_t frames, std::string*) {
-  const size_t nch = channels_.size();
-  for (int64_t i = 0; i < frames; ++i)
-    for (size_t c = 0; c < nch; ++c)
-      channels_[c].push_back(interleaved[static_cast<size_t>(i) * nch + c]);
-  return true;
 }
 
 }  // namespace qhost

@@ -23,7 +23,7 @@ class tFrameSink {
   virtual bool Write(const float* interleaved, int64_t frames, std::string* error) = 0;
 };
 
-// Planar channels held in memory.
+// Planar channels held in memory (the source keeps a pointer to them).
 class tMemorySource final : public tFrameSource {
  public:
   explicit tMemorySource(const std::vector<std::vector<float>>* channels) : channels_(channels) {}
@@ -33,17 +33,6 @@ class tMemorySource final : public tFrameSource {
  private:
   const std::vector<std::vector<float>>* channels_;
   int64_t pos_ = 0;
-};
-
-class tMemorySink final : public tFrameSink {
- public:
-  explicit tMemorySink(int channels) : channels_(static_cast<size_t>(channels)) {}
-  int Channels() const override { return static_cast<int>(channels_.size()); }
-  bool Write(const float* interleaved, int64_t frames, std::string* error) override;
-  const std::vector<std::vector<float>>& Data() const { return channels_; }
-
- private:
-  std::vector<std::vector<float>> channels_;
 };
 
 }  // namespace qhost

@@ -11,6 +11,9 @@
 
 namespace qhost {
 
+static_assert(kFormatWavPcm16 == (SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+static_assert(kFormatWavFloat == (SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+
 namespace {
 
 std::string LowerExtension(const std::string& path) {
@@ -85,6 +88,8 @@ bool tSoundFileWriter::Opened(const std::string& what, std::string* error) {
     return false;
   }
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // No PEAK chunk: it carries a time stamp, and the same render should give the same bytes.
+  sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   return true;
 }
 

@@ -11,6 +11,10 @@ struct sf_private_tag;
 
 namespace qhost {
 
+// libsndfile format words for files the tools make themselves.
+inline constexpr int kFormatWavPcm16 = 0x010002;
+inline constexpr int kFormatWavFloat = 0x010006;
+
 // What a file holds: libsndfile's format word (container | subtype), channels, rate, length.
 struct tSoundFormat {
   int format = 0;

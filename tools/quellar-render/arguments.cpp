@@ -14,8 +14,8 @@ bool ParseBlockSize(const std::string& text, int* blockSize) {
   return true;
 }
 
-bool ParseArguments(int argc, const char* const* argv, const tCommandTable& table,
-                    tArguments* args, std::string* error) {
+bool ParseArguments(int argc, const char* const* argv, const tCommandTable& table, tArguments* args,
+                    std::string* error) {
   const tCommand* chosen = nullptr;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {

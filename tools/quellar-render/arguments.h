@@ -19,8 +19,8 @@ struct tArguments {
 
 // Options may come before, between or after the positional arguments, as "--opt VALUE"
 // or "--opt=VALUE"; "--" ends the options. False with a one-line reason on misuse.
-bool ParseArguments(int argc, const char* const* argv, const tCommandTable& table,
-                    tArguments* args, std::string* error);
+bool ParseArguments(int argc, const char* const* argv, const tCommandTable& table, tArguments* args,
+                    std::string* error);
 
 // A whole number from 1 to qhost::kMaxBlockSize and nothing else.
 bool ParseBlockSize(const std::string& text, int* blockSize);

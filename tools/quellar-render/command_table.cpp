@@ -20,11 +20,11 @@ int Fail(const std::string& message, int code) {
 }
 
 void PrintUsage(std::ostream& out, const tCommandTable& table) {
-  // The default command first, the others in the order they registered.
+  // The default command first, the others by flag (registration order is not fixed).
   std::vector<const tCommand*> order;
-  if (const tCommand* def = table.Find("")) order.push_back(def);
-  for (const auto& c : table.Commands())
-    if (!c.flag.empty()) order.push_back(&c);
+  for (const auto& c : table.Commands()) order.push_back(&c);
+  std::sort(order.begin(), order.end(),
+            [](const tCommand* a, const tCommand* b) { return a->flag < b->flag; });
   out << "usage:\n";
   for (const tCommand* c : order)
     out << "  " << kToolName << ' ' << c->synopsis << "\n      " << c->summary << '\n';

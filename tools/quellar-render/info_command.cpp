@@ -24,8 +24,12 @@ std::string FlagNames(int32_t flags) {
   static const struct {
     int32_t bit;
     const char* name;
-  } kNames[] = {{1, "editor"},  {2, "clip"},    {4, "vu"},
-                {8, "mono"},    {16, "replacing"}, {32, "chunks"},
+  } kNames[] = {{1, "editor"},
+                {2, "clip"},
+                {4, "vu"},
+                {8, "mono"},
+                {16, "replacing"},
+                {32, "chunks"},
                 {4096, "double-replacing"}};
   std::string names;
   int32_t rest = flags;
@@ -79,7 +83,8 @@ int RunInfo(const tArguments& args) {
   row("Effect", fx.EffectName());
   row("Vendor", fx.VendorString());
   row("Product", fx.ProductString());
-  row("Unique ID", "\"" + qhost::FourCCText(e.uniqueID) + "\" " + Hex(static_cast<uint32_t>(e.uniqueID)));
+  row("Unique ID",
+      "\"" + qhost::FourCCText(e.uniqueID) + "\" " + Hex(static_cast<uint32_t>(e.uniqueID)));
   row("Version", std::to_string(e.version));
   row("VST version", std::to_string(fx.Dispatch(vst2::effGetVstVersion)));
   row("Category", std::to_string(fx.Dispatch(vst2::effGetPlugCategory)));
@@ -96,7 +101,6 @@ int RunInfo(const tArguments& args) {
 
 const tCommandRegistration kInfo({"--info", "", 0, 0,
                                   "--info [--plugin PATH] [--set NAME=VALUE]...",
-                                  "show what a host sees, parameters included",
-                                  RunInfo});
+                                  "show what a host sees, parameters included", RunInfo});
 
 }  // namespace

@@ -15,10 +15,12 @@ struct tExpectations {
   // Settings under which the plug-in passes audio through unchanged, only delayed.
   std::vector<std::pair<std::string, float>> neutral;
   bool neutralKnown = false;
-  // Editor: exact size, exactly one child window, pixels a function of the parameters.
+  // Editor: exact size, exactly one child window, a picture that changes only when
+  // something changes (no animation).
   int editorWidth = -1, editorHeight = -1;
   bool singleEditorChild = false;
-  bool editorStatic = false;
+  bool editorSteady = false;
+  bool editorRefusesNullParent = false;  // effEditOpen with a null parent answers 0
   // Dispatcher opcodes that may answer non-zero; all others must answer 0.
   std::vector<int32_t> answeredOpcodes;
   bool answeredKnown = false;

@@ -21,7 +21,8 @@ struct tFigures {
   std::atomic<uint64_t> locks{0};            // in the audio callback, steady state
   std::atomic<uint64_t> overBudgetBlocks{0}; // blocks whose CPU time exceeded their budget
   std::atomic<uint64_t> timedBlocks{0};
-  std::atomic<uint64_t> p50Nanos{0}, p99Nanos{0}, worstNanos{0}, worstBudgetNanos{0};
+  std::atomic<uint64_t> p50Nanos{0}, p99Nanos{0}, worstNanos{0}, worstBudgetNanos{0};  // wall time
+  std::atomic<uint64_t> worstCpuNanos{0};    // CPU time of the audio thread, what is judged
   std::atomic<uint64_t> editorCycles{0};     // editor open/close cycles
   std::atomic<uint64_t> xErrors{0};          // X protocol errors seen
 };

@@ -26,5 +26,7 @@ struct tGroup {
 extern const tGroup kGroups[];
 extern const int kGroupCount;
 bool IsGroupName(const std::string& name);
+// --list-parameters: index, name, value, display and label of each parameter.
+int ListParameters();
 
 }  // namespace vv

@@ -48,6 +48,13 @@ void tInstance::Close() {
   fx_->Close();
 }
 
+void tInstance::CloseWith(int32_t index, intptr_t value, void* ptr, float opt) {
+  Dispatch(vst2::effClose, index, value, ptr, opt);
+  // The wrapper would send effClose again when destroyed; it is let go instead (a few
+  // bytes, once per instance closed this way).
+  (void)fx_.release();
+}
+
 std::string tInstance::Text(int32_t opcode, int32_t index, size_t size) {
   std::vector<char> buf(size + 1, 0);
   Dispatch(opcode, index, 0, buf.data());
@@ -166,11 +173,13 @@ const char* ModeName(eMode mode) {
   return "?";
 }
 
+// Sentinel samples are not faults of the plug-in's arithmetic: they count as lost.
 tSampleFaults ScanSamples(const float* samples, int count) {
   tSampleFaults f;
   for (int i = 0; i < count; ++i) {
     uint32_t b;
     std::memcpy(&b, samples + i, sizeof b);
+    if (b == qhost::tGuardedChannels::kSentinelBits) continue;  // counted as lost instead
     const uint32_t exponent = (b >> 23) & 0xFF, mantissa = b & 0x7FFFFF;
     if (exponent == 0xFF) {
       if (mantissa) ++f.nan;

@@ -39,6 +39,8 @@ class tInstance {
   void Suspend() { Dispatch(vst2::effMainsChanged, 0, 0); }
   void Resume() { Dispatch(vst2::effMainsChanged, 0, 1); }
   void Close();
+  // effClose with the given arguments; the instance must not be used afterwards.
+  void CloseWith(int32_t index, intptr_t value, void* ptr, float opt);
   // A text request into a zeroed buffer of `size` bytes, cut at its first zero.
   std::string Text(int32_t opcode, int32_t index, size_t size = 256);
   int FindParameter(const std::string& name);

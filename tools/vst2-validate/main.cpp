@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/vst2-validate/groups.h"
+#include "tools/vst2-validate/host.h"
 #include "tools/vst2-validate/options.h"
 #include "tools/vst2-validate/validator.h"
 
@@ -21,6 +22,23 @@ const tGroup kGroups[] = {
     {"fuzz", RunFuzzGroup, "seeded random call sequences"},
 };
 const int kGroupCount = static_cast<int>(sizeof kGroups / sizeof kGroups[0]);
+
+int ListParameters() {
+  int status = 1;
+  Validator();  // the run's shared state exists: the listing runs as a case of its own
+  const_cast<tValidator&>(Validator()).Run("info", "parameters", 30, [](tCase& c) {
+    tPlugin plugin;
+    auto fx = plugin.Started(c);
+    if (!fx) return;
+    for (int i = 0; i < fx->Params(); ++i)
+      std::fprintf(stderr, "%4d  %-24s %-10g %s %s\n", i, fx->Text(vst2::effGetParamName, i, 64).c_str(),
+                   static_cast<double>(fx->GetParameter(i)), fx->Text(vst2::effGetParamDisplay, i, 64).c_str(),
+                   fx->Text(vst2::effGetParamLabel, i, 64).c_str());
+    c.Fail("listing shown below");  // a failed case prints what the child wrote
+  });
+  status = 0;
+  return status;
+}
 
 bool IsGroupName(const std::string& name) {
   for (const auto& g : kGroups)
@@ -43,6 +61,7 @@ int main(int argc, char** argv) {
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   vv::tValidator validator(options);
+  if (options.listParameters) return vv::ListParameters();
   std::printf("vst2-validate %s, strictness %d, seed %llu\n", options.plugin.c_str(),
               options.strictness, static_cast<unsigned long long>(options.seed));
   if (!validator.Probe()) {

@@ -10,7 +10,7 @@ namespace vv {
 const char* UsageText() {
   return "usage: vst2-validate PLUGIN.so [--strictness 1..10] [--seed N] [--skip-gui]\n"
          "                     [--only GROUP[,GROUP...]] [--neutral NAME=VALUE,...]\n"
-         "                     [--timeout-scale F] [--list-groups]\n"
+         "                     [--timeout-scale F] [--list-groups] [--list-parameters]\n"
          "groups: binary lifecycle dispatcher audio latency threads realtime editor fuzz\n";
 }
 
@@ -85,6 +85,8 @@ bool ParseOptions(int argc, char** argv, tOptions* o, std::string* error) {
       }
     } else if (a == "--list-groups") {
       o->listGroups = true;
+    } else if (a == "--list-parameters") {
+      o->listParameters = true;
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option: " + a;
       return false;

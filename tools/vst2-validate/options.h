@@ -20,6 +20,7 @@ struct tOptions {
   bool neutralGiven = false;
   double timeoutScale = 1.0;
   bool listGroups = false;
+  bool listParameters = false;  // print the plug-in's parameters and stop
 };
 
 // Parses argv; on failure returns false with a message in *error.

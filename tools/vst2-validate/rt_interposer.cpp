@@ -8,7 +8,11 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <poll.h>
+#include <sys/select.h>
 #include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -118,9 +122,10 @@ F Next(std::atomic<F>& slot, const char* name) {
   return f;
 }
 
-#define VV_FORWARD(name, type) \
-  static std::atomic<type> s_##name{nullptr}; \
-  type real_##name = Next(s_##name, #name)
+#define VV_FORWARD(name, ...)                \
+  using name##_fn = __VA_ARGS__;             \
+  static std::atomic<name##_fn> s_##name{nullptr}; \
+  name##_fn real_##name = Next(s_##name, #name)
 
 }  // namespace
 
@@ -221,6 +226,38 @@ VV_EXPORT int sem_timedwait(sem_t* s, const struct timespec* t) {
   CountLock();
   VV_FORWARD(sem_timedwait, int (*)(sem_t*, const struct timespec*));
   return real_sem_timedwait(s, t);
+}
+
+// Sleeping and waiting on descriptors.
+VV_EXPORT int nanosleep(const struct timespec* t, struct timespec* rest) {
+  CountLock();
+  VV_FORWARD(nanosleep, int (*)(const struct timespec*, struct timespec*));
+  return real_nanosleep(t, rest);
+}
+VV_EXPORT int clock_nanosleep(clockid_t clock, int flags, const struct timespec* t, struct timespec* rest) {
+  CountLock();
+  VV_FORWARD(clock_nanosleep, int (*)(clockid_t, int, const struct timespec*, struct timespec*));
+  return real_clock_nanosleep(clock, flags, t, rest);
+}
+VV_EXPORT int usleep(useconds_t us) {
+  CountLock();
+  VV_FORWARD(usleep, int (*)(useconds_t));
+  return real_usleep(us);
+}
+VV_EXPORT unsigned sleep(unsigned s) {
+  CountLock();
+  VV_FORWARD(sleep, unsigned (*)(unsigned));
+  return real_sleep(s);
+}
+VV_EXPORT int poll(struct pollfd* fds, nfds_t n, int timeout) {
+  CountLock();
+  VV_FORWARD(poll, int (*)(struct pollfd*, nfds_t, int));
+  return real_poll(fds, n, timeout);
+}
+VV_EXPORT int select(int n, fd_set* r, fd_set* w, fd_set* e, struct timeval* t) {
+  CountLock();
+  VV_FORWARD(select, int (*)(int, fd_set*, fd_set*, fd_set*, struct timeval*));
+  return real_select(n, r, w, e, t);
 }
 
 // Start-up watch: threads, files, sockets.

@@ -1,4 +1,4 @@
-// Counting wrappers around the C library's allocator, locks and a few start-up
+// Counting wrappers around the C library's allocator, locks, sleeps and a few start-up
 // sensitive calls (threads, files, sockets).
 //
 // Plain builds define malloc, free, pthread_mutex_lock and friends in the executable,
@@ -17,7 +17,7 @@ namespace vv::rt {
 
 struct tCounts {
   uint64_t allocations = 0;  // malloc, calloc, realloc, free and the aligned variants
-  uint64_t locks = 0;        // mutex, rwlock, spin lock, semaphore and condition waits
+  uint64_t locks = 0;        // mutex, rwlock, spin lock and semaphore waits, sleeps, poll, select
 };
 
 // Whether this build counts allocations / locks at all.
@@ -58,10 +58,21 @@ namespace vv::rt {
 #define VV_REALTIME_CONTEXT
 #endif
 
-VV_REALTIME_CONTEXT inline void AudioCallback(vst2::ProcessProc entry, vst2::AEffect* effect,
-                                              float** in, float** out, int32_t frames) {
+inline void AudioCallback(vst2::ProcessProc entry, vst2::AEffect* effect, float** in, float** out,
+                          int32_t frames) VV_REALTIME_CONTEXT {
   EnterCallback();
   entry(effect, in, out, frames);
+  LeaveCallback();
+}
+
+}  // namespace vv::rt
+
+namespace vv::rt {
+
+inline void ParameterCallback(vst2::SetParameterProc entry, vst2::AEffect* effect, int32_t index,
+                              float value) VV_REALTIME_CONTEXT {
+  EnterCallback();
+  entry(effect, index, value);
   LeaveCallback();
 }
 

@@ -195,6 +195,9 @@ void tValidator::Run(const char* group, const std::string& name, double seconds,
   std::fflush(stderr);
   const double limit = seconds * options_.timeoutScale * (SanitizerBuild() ? 4.0 : 1.0);
   const auto start = std::chrono::steady_clock::now();
+  // What the child prints (the plug-in's chatter, a sanitizer's report) is kept aside and
+  // shown under the line of a failed case.
+  const int output = memfd_create("vst2-validate-case", 0);
   const pid_t child = fork();
   if (child < 0) {
     std::perror("fork");
@@ -202,6 +205,11 @@ void tValidator::Run(const char* group, const std::string& name, double seconds,
   }
   if (child == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (output >= 0) {
+      dup2(output, STDOUT_FILENO);
+      dup2(output, STDERR_FILENO);
+      close(output);
+    }
     try {
       tCase c;
       body(c);
@@ -274,6 +282,35 @@ void tValidator::Run(const char* group, const std::string& name, double seconds,
   else if (verdict == eVerdict::kFail) ++failed_;
   else ++skipped_;
   Print(verdict, group, name, text);
+  if (output >= 0) {
+    if (verdict == eVerdict::kFail) PrintCaptured(output);
+    close(output);
+  }
+}
+
+void tValidator::PrintCaptured(int fd) {
+  constexpr int kMaxLines = 24;
+  std::string all;
+  char buf[4096];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(fd, buf, sizeof buf, at);
+    if (n <= 0) break;
+    all.append(buf, static_cast<size_t>(n));
+    at += n;
+    if (all.size() > (1u << 20)) break;
+  }
+  int lines = 0;
+  size_t pos = 0;
+  while (pos < all.size()) {
+    size_t end = all.find('\n', pos);
+    if (end == std::string::npos) end = all.size();
+    if (lines < kMaxLines) std::printf("        | %s\n", all.substr(pos, end - pos).c_str());
+    ++lines;
+    pos = end + 1;
+  }
+  if (lines > kMaxLines) std::printf("        | ... %d more lines of output\n", lines - kMaxLines);
+  std::fflush(stdout);
 }
 
 void tValidator::Print(eVerdict verdict, const char* group, const std::string& name,
@@ -306,9 +343,11 @@ int tValidator::Finish() {
               (unsigned long long)f.allocations.load(), (unsigned long long)f.locks.load(),
               (unsigned long long)f.overBudgetBlocks.load());
   if (f.timedBlocks.load() > 0 && f.worstBudgetNanos.load() > 0)
-    std::printf("  block time               p50 %.3f ms, p99 %.3f ms, worst %.3f ms = %.1f%% of its %.3f ms budget (%llu blocks)\n",
+    std::printf("  block time               wall p50 %.3f ms, p99 %.3f ms, worst %.3f ms = %.1f%%; CPU worst %.3f ms = %.1f%% of the %.3f ms budget (%llu blocks)\n",
                 ms(f.p50Nanos.load()), ms(f.p99Nanos.load()), ms(f.worstNanos.load()),
                 100.0 * static_cast<double>(f.worstNanos.load()) / static_cast<double>(f.worstBudgetNanos.load()),
+                ms(f.worstCpuNanos.load()),
+                100.0 * static_cast<double>(f.worstCpuNanos.load()) / static_cast<double>(f.worstBudgetNanos.load()),
                 ms(f.worstBudgetNanos.load()), (unsigned long long)f.timedBlocks.load());
   else
     std::printf("  block time               not measured\n");

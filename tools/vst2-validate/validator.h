@@ -70,6 +70,7 @@ class tValidator {
   int Finish();
 
  private:
+  void PrintCaptured(int fd);
   void Print(eVerdict verdict, const char* group, const std::string& name, const std::string& text);
 
   tOptions options_;

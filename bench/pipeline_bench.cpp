@@ -1,0 +1,69 @@
+// ProcessBlock with a pass-through spectral stage: the burst (the call of 128
+// samples in which the FIFO fills and a whole FIFO buffer is processed) and the
+// average over steady blocks of 128 (mostly copies, one burst every 4915 samples).
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/block_pipeline.h"
+#include "engine/spectral_stage.h"
+#include "platform/os/fpu_guard.h"
+
+namespace {
+
+using quellar::ISpectralStage;
+using quellar::TBlockPipeline;
+
+class tPassThroughStage : public ISpectralStage {
+ public:
+  float ReadGain() override { return 0.5f; }
+  void ProcessSpectra(float*, float*, int) override {}
+};
+
+constexpr int kBlock = 128;
+
+struct tHostBlock {
+  explicit tHostBlock(int n) : inL(n), inR(n), outL(n), outR(n) {
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    for (int i = 0; i < n; ++i) {
+      inL[i] = dist(gen);
+      inR[i] = dist(gen);
+    }
+  }
+  std::vector<float> inL, inR, outL, outR;
+  float* inputs[2] = {inL.data(), inR.data()};
+  float* outputs[2] = {outL.data(), outR.data()};
+};
+
+void BM_PipelineBurst(benchmark::State& state) {
+  quellar::os::tFpuGuard fpu;
+  TBlockPipeline pipeline(44100.0f);
+  tPassThroughStage stage;
+  const int L = pipeline.FifoLength();
+  tHostBlock fill(L - kBlock), block(kBlock);
+  for (auto _ : state) {
+    state.PauseTiming();
+    pipeline.ProcessBlock(fill.inputs, fill.outputs, L - kBlock, true, stage);
+    state.ResumeTiming();
+    pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, stage);  // the FIFO fills
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PipelineBurst)->Unit(benchmark::kMicrosecond);
+
+void BM_PipelineSteady128(benchmark::State& state) {
+  quellar::os::tFpuGuard fpu;
+  TBlockPipeline pipeline(44100.0f);
+  tPassThroughStage stage;
+  tHostBlock block(kBlock);
+  for (auto _ : state) {
+    pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, stage);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_PipelineSteady128)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

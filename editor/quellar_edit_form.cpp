@@ -1,0 +1,300 @@
+#include "editor/quellar_edit_form.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "editor/plugin_utils.h"
+#include "engine/pitch.h"
+#include "platform/ui/colour.h"
+#include "shell/parameter_texts.h"
+
+namespace quellar {
+
+namespace {
+
+using layout::kButtons;
+using layout::kKnobs;
+using layout::kNodeCaptions;
+
+// The mirror's single-precision fields by parameter index (none for the booleans).
+constexpr std::array<float tParameterValues::*, kParameterCount> kSingles{
+    nullptr,
+    &tParameterValues::Gain,
+    nullptr,
+    &tParameterValues::BassCutoff,
+    &tParameterValues::TrebCutoff,
+    &tParameterValues::CentreWidth,
+    &tParameterValues::CentreProfile,
+    &tParameterValues::PhaseWindow,
+    &tParameterValues::PhaseProfile,
+    nullptr,
+    &tParameterValues::TrackLow,
+    &tParameterValues::TrackRange,
+    &tParameterValues::NodeWidth,
+    &tParameterValues::LongNodes,
+    &tParameterValues::TrackNode,
+    &tParameterValues::ShortNode,
+};
+
+// The decimal integer nearest to v, halves to even ("?" when there is none).
+std::string NearestInteger(float v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 1e15f) return "?";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", std::nearbyint(static_cast<double>(v)));
+  return text;
+}
+
+}  // namespace
+
+TQuellarEditForm::TQuellarEditForm(int pixelsPerInch)
+    : ui::TSurface(layout::kFormWidth, layout::kFormHeight), caption_(layout::kFormCaption) {
+  SetPixelsPerInch(pixelsPerInch);
+  SetColour(ui::clBlack);
+  CreateElements();
+  FormCreate();
+}
+
+TQuellarEditForm::~TQuellarEditForm() = default;
+
+// ---- elements -------------------------------------------------------------------
+
+void TQuellarEditForm::Own(ui::TGraphicControl& element, std::string_view name) {
+  element.SetName(std::string(name));
+  element.SetParent(this);
+  components_.push_back(&element);
+}
+
+void TQuellarEditForm::PlaceImage(ui::TImage& image, std::string_view name, const assets::tEmbeddedPicture& picture,
+                                  int left, int top, int width, int height) {
+  image.SetPicture(BitmapOf(picture));
+  image.SetBounds(left, top, width, height);
+  Own(image, name);
+}
+
+void TQuellarEditForm::PlaceLabel(ui::TLabel& label, std::string_view name, int left, int top, int width, int height,
+                                  ui::TAlignment alignment, uint32_t rgb) {
+  label.SetAutoSize(false);
+  label.SetTransparent(true);
+  label.SetAlignment(alignment);
+  label.Font().SetColour(ui::FromRGBHex(rgb));
+  label.SetBounds(left, top, width, height);
+  Own(label, name);
+}
+
+void TQuellarEditForm::PlaceButton(int i) {
+  const layout::tButtonSpec& spec = kButtons[static_cast<size_t>(i)];
+  TRubberLEDButton& b = buttons_[static_cast<size_t>(i)];
+  b.SetBounds(spec.Left, spec.Top, layout::kButtonWidth, layout::kButtonHeight);
+  b.SetUpOff(&pictures_.iUpOff);
+  b.SetDownOff(&pictures_.iDownOff);
+  b.SetUpOn(&pictures_.iUpOn);
+  b.SetDownOn(&pictures_.iDownOn);
+  b.SetDisabledOff(&pictures_.iDisabledOff);
+  b.SetDisabledOn(&pictures_.iDisabledOn);
+  b.SetButtonState(TRubberLEDButtonState::rlbUpOff);
+  b.SetQuickChange(true);
+  b.OnChange = [this](ui::TObject* sender) { ControlChange(sender); };
+  if (i < 2) b.OnLEDChange = [this](ui::TObject* sender) { rbModeLEDChange(sender); };
+  Own(b, spec.Name);
+}
+
+void TQuellarEditForm::PlaceKnob(int i) {
+  const layout::tKnobSpec& spec = kKnobs[static_cast<size_t>(i)];
+  TRubberKnob& k = knobs_[static_cast<size_t>(i)];
+  k.SetBounds(spec.Left, spec.Top, layout::kKnobWidth, layout::kKnobHeight);
+  k.SetDiameter(layout::kKnobDiameter);
+  k.SetTicks(spec.Ticks);
+  k.SetWedge(layout::kKnobWedge);
+  k.SetAngleOffset(0.0f);
+  k.SetQuantise(false);
+  k.SetBotLabNudge(spec.BotLabNudge);
+  k.SetTextRadius(layout::kKnobTextRadius);
+  k.SetTickRadius(layout::kKnobTickRadius);
+  k.SetDotRadius(layout::kKnobDotRadius);
+  k.SetMainImage(pictures_.Body(spec.Body, false));
+  k.SetDisabledImage(pictures_.Body(spec.Body, true));
+  k.SetShimmer1(&pictures_.IShimmer1);
+  k.SetShimmer2(&pictures_.IShimmer2);
+  k.SetShimmer3(&pictures_.IShimmer3);
+  k.SetShimmer4(&pictures_.IShimmer4);
+  k.SetColour(ui::FromRGBHex(layout::kKnobColour));
+  k.SetHilight(ui::FromRGBHex(layout::kKnobHilight));
+  k.SetShadow(ui::FromRGBHex(layout::kKnobShadow));
+  k.SetDoHilight(false);
+  k.SetDoShadow(true);
+  k.SetTransColour(ui::FromRGBHex(layout::kKnobTransColour));
+  k.SetShowTicks("");
+  ui::TStringList labels;
+  for (int c = 0; c < spec.LabelCount; ++c) labels.Add(std::string(spec.Labels[static_cast<size_t>(c)]));
+  k.SetLabels(&labels);
+  k.OnChange = [this](ui::TObject* sender) { ControlChange(sender); };
+  Own(k, spec.Name);
+  k.SetDotImage(&pictures_.InnerDot);
+}
+
+void TQuellarEditForm::CreateElements() {
+  using ui::TAlignment;
+  PlaceImage(IFacePlate_, "IFacePlate", assets::kFacePlate, 0, 0, layout::kFormWidth, layout::kFormHeight);
+  const layout::tBox vs = layout::kVersionShadow, v = layout::kVersion;
+  PlaceLabel(labVersionShadow_, "labVersionShadow", vs.Left, vs.Top, vs.Width, vs.Height,
+             TAlignment::taRightJustify, layout::kCaptionShadowColour);
+  PlaceLabel(labVersion_, "labVersion", v.Left, v.Top, v.Width, v.Height, TAlignment::taRightJustify,
+             layout::kCaptionColour);
+  for (size_t i = 0; i < kNodeCaptions.size(); ++i) {
+    const layout::tNodeCaptionSpec& n = kNodeCaptions[i];
+    const TAlignment a = n.Centred ? TAlignment::taCenter : TAlignment::taLeftJustify;
+    PlaceLabel(nodeShadows_[i], n.ShadowName, n.Left + 1, n.Top + 1, layout::kNodeCaptionWidth,
+               layout::kNodeCaptionHeight, a, layout::kCaptionShadowColour);
+    PlaceLabel(nodeCaptions_[i], n.Name, n.Left, n.Top, layout::kNodeCaptionWidth, layout::kNodeCaptionHeight, a,
+               layout::kCaptionColour);
+  }
+  const layout::tBox mh = layout::kModeButtonHole, fh = layout::kEnableFFTHole, lh = layout::kEnableLifterHole;
+  PlaceImage(iModeButtonHole_, "iModeButtonHole", assets::kModeButtonHole, mh.Left, mh.Top, mh.Width, mh.Height);
+  PlaceImage(iEnableFFTHole_, "iEnableFFTHole", assets::kEnableFFTHole, fh.Left, fh.Top, fh.Width, fh.Height);
+  PlaceImage(iEnableLifterHole_, "iEnableLifterHole", assets::kEnableLifterHole, lh.Left, lh.Top, lh.Width, lh.Height);
+  const layout::tBox r = layout::kRange, lcd = layout::kLCDRange;
+  iRange_.SetStretch(true);
+  PlaceImage(iRange_, "iRange", assets::kRangeWindow, r.Left, r.Top, r.Width, r.Height);
+  PlaceLabel(labLCDRange_, "labLCDRange", lcd.Left, lcd.Top, lcd.Width, lcd.Height, TAlignment::taCenter,
+             layout::kLCDColour);
+
+  // Controls in paint order: mode pair, Gain, the FFT row, the lifter row.
+  PlaceButton(0);
+  PlaceButton(1);
+  PlaceKnob(0);
+  PlaceButton(2);
+  for (int k : layout::kCentreKnobs) PlaceKnob(k);
+  PlaceButton(3);
+  for (int k : layout::kLifterKnobs) PlaceKnob(k);
+}
+
+ui::TGraphicControl* TQuellarEditForm::FindComponent(std::string_view name) const {
+  for (ui::TGraphicControl* c : components_)
+    if (c->Name() == name) return c;
+  return nullptr;
+}
+
+TRubberKnob* TQuellarEditForm::KnobOf(int parameter) {
+  for (size_t i = 0; i < kKnobs.size(); ++i)
+    if (kKnobs[i].Parameter == parameter) return &knobs_[i];
+  return nullptr;
+}
+
+// ---- creation -------------------------------------------------------------------
+
+void TQuellarEditForm::FormCreate() {
+  // On this form the scale captions are printed on the faceplate: the knobs draw
+  // only body, ticks, shimmer and dot.
+  for (TRubberKnob& k : knobs_) k.Labels().Clear();
+  labVersionShadow_.SetCaption(std::string(layout::kVersionText));
+  labVersion_.SetCaption(std::string(layout::kVersionText));
+
+  const tParameterValues creation;  // the creation values of the mirror
+  for (int i = 0; i < kParameterCount; ++i) UpdateParameter(i, creation);
+  FixFormFonts(*this, {});
+  UpdateRangeDisplay();
+}
+
+// ---- the update family ----------------------------------------------------------
+
+void TQuellarEditForm::NotifyEditor() {
+  if (editor_) editor_->update();
+}
+
+void TQuellarEditForm::UpdateKnob(int parameter, float value) {
+  mirror_.*kSingles[static_cast<size_t>(parameter)] = value;
+  if (TRubberKnob* k = KnobOf(parameter)) k->SetValue(value);
+  if (parameter == kTrackLow || parameter == kTrackRange) UpdateRangeDisplay();
+  NotifyEditor();
+}
+
+void TQuellarEditForm::UpdateSwitch(TRubberLEDButton& button, const std::array<int, 6>& knobs, bool value) {
+  button.SetButtonState(value ? TRubberLEDButtonState::rlbUpOn : TRubberLEDButtonState::rlbUpOff);
+  for (int k : knobs) knobs_[static_cast<size_t>(k)].SetEnabled(value);
+  NotifyEditor();
+}
+
+void TQuellarEditForm::UpdateIsolate(bool value) {
+  mirror_.Isolate = value;
+  using S = TRubberLEDButtonState;
+  rbModeRemove().SetButtonState(value ? S::rlbUpOff : S::rlbUpOn);
+  rbModeIsolate().SetButtonState(value ? S::rlbUpOn : S::rlbUpOff);
+  for (size_t i = 0; i < kNodeCaptions.size(); ++i) {
+    const std::string text(kNodeCaptions[i].IsTop ? (value ? layout::kNodeTopIsolate : layout::kNodeTopRemove)
+                                                  : (value ? layout::kNodeBotIsolate : layout::kNodeBotRemove));
+    nodeShadows_[i].SetCaption(text);
+    nodeCaptions_[i].SetCaption(text);
+  }
+  NotifyEditor();
+}
+
+void TQuellarEditForm::UpdateEnableCentre(bool value) {
+  mirror_.EnableCentre = value;
+  UpdateSwitch(rbEnableCentre(), layout::kCentreKnobs, value);
+}
+
+void TQuellarEditForm::UpdateEnableLifter(bool value) {
+  mirror_.EnableLifter = value;
+  UpdateSwitch(rbEnableLifter(), layout::kLifterKnobs, value);
+}
+
+void TQuellarEditForm::UpdateGain(float value) { UpdateKnob(kGain, value); }
+void TQuellarEditForm::UpdateBassCutoff(float value) { UpdateKnob(kBassCutoff, value); }
+void TQuellarEditForm::UpdateTrebCutoff(float value) { UpdateKnob(kTrebCutoff, value); }
+void TQuellarEditForm::UpdateCentreWidth(float value) { UpdateKnob(kCentreWidth, value); }
+void TQuellarEditForm::UpdateCentreProfile(float value) { UpdateKnob(kCentreProfile, value); }
+void TQuellarEditForm::UpdatePhaseWindow(float value) { UpdateKnob(kPhaseWindow, value); }
+void TQuellarEditForm::UpdatePhaseProfile(float value) { UpdateKnob(kPhaseProfile, value); }
+void TQuellarEditForm::UpdateTrackLow(float value) { UpdateKnob(kTrackLow, value); }
+void TQuellarEditForm::UpdateTrackRange(float value) { UpdateKnob(kTrackRange, value); }
+void TQuellarEditForm::UpdateNodeWidth(float value) { UpdateKnob(kNodeWidth, value); }
+void TQuellarEditForm::UpdateLongNodes(float value) { UpdateKnob(kLongNodes, value); }
+void TQuellarEditForm::UpdateTrackNode(float value) { UpdateKnob(kTrackNode, value); }
+void TQuellarEditForm::UpdateShortNode(float value) { UpdateKnob(kShortNode, value); }
+
+void TQuellarEditForm::UpdateParameter(int index, const tParameterValues& values) {
+  switch (index) {
+    case kIsolate: UpdateIsolate(values.Isolate); break;
+    case kEnableCentre: UpdateEnableCentre(values.EnableCentre); break;
+    case kEnableLifter: UpdateEnableLifter(values.EnableLifter); break;
+    default:
+      if (index > 0 && index < kParameterCount) UpdateKnob(index, values.*kSingles[static_cast<size_t>(index)]);
+      break;
+  }
+}
+
+void TQuellarEditForm::UpdateRangeDisplay() {
+  const float low = TrackLowToHz(mirror_.TrackLow);
+  const float high = TrackRangeToHz(low, mirror_.TrackRange);
+  labLCDRange_.SetCaption(HzToNoteName(low) + " to " + HzToNoteName(high) + " (" + NearestInteger(low) + " to " +
+                          NearestInteger(high) + " Hz)");
+}
+
+// ---- events ---------------------------------------------------------------------
+
+void TQuellarEditForm::ControlChange(ui::TObject* sender) {
+  if (sender == &rbModeRemove() || sender == &rbModeIsolate()) {
+    UpdateIsolate(sender == &rbModeIsolate());
+    return;
+  }
+  if (sender == &rbEnableCentre()) {
+    UpdateEnableCentre(rbEnableCentre().ButtonState() == TRubberLEDButtonState::rlbUpOn);
+    return;
+  }
+  if (sender == &rbEnableLifter()) {
+    UpdateEnableLifter(rbEnableLifter().ButtonState() == TRubberLEDButtonState::rlbUpOn);
+    return;
+  }
+  for (size_t i = 0; i < kKnobs.size(); ++i)
+    if (sender == &knobs_[i]) {
+      UpdateKnob(kKnobs[i].Parameter, knobs_[i].Value());
+      return;
+    }
+}
+
+void TQuellarEditForm::rbModeLEDChange(ui::TObject* sender) {
+  for (TRubberLEDButton* b : {&rbModeRemove(), &rbModeIsolate()})
+    if (b != sender) b->SetButtonState(TRubberLEDButtonState::rlbUpOff);
+}
+
+}  // namespace quellar

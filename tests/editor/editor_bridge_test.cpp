@@ -1,0 +1,199 @@
+// The editor bridge, headless: with a stand-in window and a stand-in plug-in, the
+// size and open requests, the copy into the form, host changes from the UI thread
+// and from others, and user changes written back whole.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "editor/quellar_editor.h"
+#include "platform/ui/surface.h"
+#include "platform/vst2/audio_effect.h"
+
+namespace quellar {
+namespace {
+
+constexpr uintptr_t kGoodParent = 0x400001;
+constexpr uintptr_t kBadParent = 0xDEAD;
+
+struct tWindowLog {
+  int attaches = 0, detaches = 0, pumps = 0;
+  uintptr_t parent = 0;
+  ui::TSurface* surface = nullptr;
+};
+
+// Stands in for the X11 window; kBadParent is a window that does not exist.
+class tFakeWindow final : public ui::INativeWindow {
+ public:
+  explicit tFakeWindow(tWindowLog& log) : log_(log) {}
+  int PixelsPerInch() override { return 96; }
+  bool Attach(uintptr_t parent, ui::TSurface& surface) override {
+    ++log_.attaches;
+    if (parent == kBadParent) return false;
+    log_.parent = parent;
+    log_.surface = &surface;
+    surface.PaintDirty();
+    return true;
+  }
+  void Detach() override {
+    ++log_.detaches;
+    log_.parent = 0;
+  }
+  void Pump() override {
+    ++log_.pumps;
+    if (log_.parent) log_.surface->PaintDirty();
+  }
+  bool Attached() const override { return log_.parent != 0; }
+  uintptr_t NativeId() const override { return 1; }
+
+ private:
+  tWindowLog& log_;
+};
+
+// The plug-in's stored values, with a count of writes from the editor.
+struct tFakeParameters final : IQuellarParameters {
+  tParameterValues ReadParameters() const override { return values; }
+  void WriteParameters(const tParameterValues& v) override {
+    values = v;
+    ++writes;
+  }
+  tParameterValues values;
+  int writes = 0;
+};
+
+intptr_t SilentHost(vst2::AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
+
+struct EditorBridgeTest : ::testing::Test {
+  EditorBridgeTest() {
+    editor = new TQuellarEditor(&effect, &params, [this] { return std::make_unique<tFakeWindow>(window); });
+  }
+  // A host change: the stored value first, then the notice (as setParameter does).
+  void HostSets(float tParameterValues::*field, float v, int index) {
+    params.values.*field = v;
+    editor->ParameterChanged(index);
+  }
+
+  tWindowLog window;
+  tFakeParameters params;
+  TAudioEffect effect{SilentHost, 1, kParameterCount};
+  TQuellarEditor* editor;  // owned by the effect
+};
+
+TEST_F(EditorBridgeTest, RegistersItselfAndSizesBeforeOpen) {
+  EXPECT_EQ(effect.getEditor(), editor);
+  vst2::ERect* rect = nullptr;
+  ASSERT_TRUE(editor->getRect(&rect));
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->top, 0);
+  EXPECT_EQ(rect->left, 0);
+  EXPECT_EQ(rect->bottom, 289);
+  EXPECT_EQ(rect->right, 783);
+  TQuellarEditForm* form = editor->Form();
+  ASSERT_NE(form, nullptr);  // created hidden
+  EXPECT_EQ(window.attaches, 0);
+  ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
+  EXPECT_EQ(editor->Form(), form);
+  EXPECT_EQ(window.parent, kGoodParent);
+  EXPECT_EQ(window.surface, form);
+}
+
+TEST_F(EditorBridgeTest, OpenRefusesNullAndBadWindows) {
+  EXPECT_FALSE(editor->open(nullptr));
+  EXPECT_EQ(editor->Form(), nullptr);  // nothing created
+  EXPECT_FALSE(editor->open(reinterpret_cast<void*>(kBadParent)));
+  editor->idle();
+  editor->close();
+  EXPECT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
+}
+
+TEST_F(EditorBridgeTest, OpenCopiesEveryValueAndWritesNothingBack) {
+  params.values.Isolate = true;
+  params.values.EnableLifter = true;
+  params.values.Gain = 0.9f;
+  params.values.TrackLow = 0.0f;
+  params.values.ShortNode = 0.8f;
+  ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
+  const TQuellarEditForm& form = *editor->Form();
+  for (int p = 0; p < kParameterCount; ++p) EXPECT_EQ(form.ParameterMirror().Get(p), params.values.Get(p)) << p;
+  EXPECT_EQ(editor->Form()->Knob(12).Value(), 0.8f);
+  EXPECT_TRUE(editor->Form()->Knob(12).Enabled());
+  EXPECT_EQ(editor->Form()->NodeCaption(0).Caption(), "+10db");
+  EXPECT_EQ(params.writes, 0);
+  EXPECT_FALSE(editor->Updating());
+}
+
+TEST_F(EditorBridgeTest, CloseThenOpenShowsTheSameFormRefreshed) {
+  ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
+  TQuellarEditForm* form = editor->Form();
+  editor->close();
+  EXPECT_EQ(window.detaches, 1);
+  EXPECT_EQ(window.parent, 0u);
+  params.values.BassCutoff = 0.75f;  // changed while closed, without a notice
+  ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent + 1)));
+  EXPECT_EQ(editor->Form(), form);
+  EXPECT_EQ(form->Knob(1).Value(), 0.75f);
+  EXPECT_EQ(params.writes, 0);
+}
+
+TEST_F(EditorBridgeTest, HostChangesReachTheFormWithoutEcho) {
+  // Before the form exists nothing happens; the next open copies the value.
+  HostSets(&tParameterValues::Gain, 0.1f, kGain);
+  ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
+  TQuellarEditForm& form = *editor->Form();
+  EXPECT_EQ(form.Knob(0).Value(), 0.1f);
+
+  // On the UI thread (the one that opened the editor) the form follows at once.
+  HostSets(&tParameterValues::TrackRange, 1.0f, kTrackRange);
+  EXPECT_EQ(form.ParameterMirror().TrackRange, 1.0f);
+  EXPECT_EQ(form.labLCDRange().Caption(), "F#3 to F#7 (185 to 2960 Hz)");
+  params.values.EnableCentre = false;
+  editor->ParameterChanged(kEnableCentre);
+  EXPECT_FALSE(form.Knob(1).Enabled());
+
+  // From another thread only a flag is set; the next idle shows the value.
+  std::thread audio([&] { HostSets(&tParameterValues::PhaseWindow, 0.95f, kPhaseWindow); });
+  audio.join();
+  EXPECT_EQ(form.ParameterMirror().PhaseWindow, 0.6f);
+  editor->idle();
+  EXPECT_EQ(form.ParameterMirror().PhaseWindow, 0.95f);
+  EXPECT_EQ(form.Knob(5).Value(), 0.95f);
+
+  editor->ParameterChanged(-1);
+  editor->ParameterChanged(kParameterCount);
+  EXPECT_EQ(params.writes, 0);
+}
+
+TEST_F(EditorBridgeTest, HiddenFormFollowsHostChangesToo) {
+  vst2::ERect* rect = nullptr;
+  editor->getRect(&rect);
+  HostSets(&tParameterValues::NodeWidth, 0.66f, kNodeWidth);
+  EXPECT_EQ(editor->Form()->Knob(9).Value(), 0.66f);
+  EXPECT_EQ(params.writes, 0);
+}
+
+TEST_F(EditorBridgeTest, UserChangeWritesAllSixteenValues) {
+  params.values.TrackNode = 0.55f;
+  params.values.Isolate = true;
+  ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
+  TQuellarEditForm& form = *editor->Form();
+  // A click on Remove: at release the whole mirror goes to the plug-in.
+  const auto& remove = form.rbModeRemove();
+  form.MouseDown(ui::TMouseButton::Left, ui::ssLeft, remove.Left() + 4, remove.Top() + 4);
+  EXPECT_EQ(params.writes, 0);
+  form.MouseUp(ui::TMouseButton::Left, 0, remove.Left() + 4, remove.Top() + 4);
+  EXPECT_EQ(params.writes, 1);
+  EXPECT_FALSE(params.values.Isolate);
+  EXPECT_EQ(params.values.TrackNode, 0.55f);
+  for (int p = 0; p < kParameterCount; ++p) EXPECT_EQ(params.values.Get(p), form.ParameterMirror().Get(p)) << p;
+}
+
+TEST_F(EditorBridgeTest, IdleWithoutAnOpenEditorDoesNothing) {
+  editor->idle();
+  EXPECT_EQ(editor->Form(), nullptr);
+  EXPECT_EQ(window.pumps, 0);
+  editor->close();
+  EXPECT_EQ(window.detaches, 0);
+}
+
+}  // namespace
+}  // namespace quellar

@@ -1,0 +1,104 @@
+// The editor under the mouse (XTest) and under host changes from another thread,
+// checked through the instance's parameters and pictures of the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "editor_x11_fixture.h"
+
+namespace quellar::x11test {
+namespace {
+
+using layout::kButtons;
+using layout::kKnobs;
+
+// The value a pointer at `turns` around a knob gives (no quantising).
+float ValueAt(double turns) {
+  const double w = layout::kKnobWedge, lo = w / 2 - 0.25, hi = 0.75 - w / 2;
+  return static_cast<float>((std::clamp(turns, lo, hi) - hi) / (lo - hi));
+}
+
+TEST_F(EditorX11Test, KnobDragFollowsThePointerAndWritesAtRelease) {
+  auto& e = NewInstance();
+  ASSERT_TRUE(Open(e));
+  Settle(e);
+  const layout::tKnobSpec& gain = kKnobs[0];
+  const ui::TPoint top = KnobPoint(gain, 0.25), right = KnobPoint(gain, 0.0);
+  MoveTo(top.X, top.Y);
+  Press();
+  MoveTo(right.X, right.Y);
+  Settle(e);
+  EXPECT_EQ(e.fx->GetParameter(kGain), 0.5f);  // nothing reaches the instance while dragging
+  EXPECT_TRUE(DotAt(Shot(e.parent, "dragging"), DotCentre(gain, ValueAt(0.0))));
+
+  // Outside the editor's window the drag goes on (straight right of the centre,
+  // then above and left of the window).
+  MoveTo(right.X + 900, right.Y);
+  Settle(e);
+  EXPECT_EQ(e.fx->GetParameter(kGain), 0.5f);
+  const ui::TPoint centre{gain.Left + 47, gain.Top + 42};
+  MoveTo(-35, -25);
+  Settle(e);
+  Release();
+  Settle(e);
+  const double turns = std::atan2(centre.Y + 25.0, -35.0 - centre.X) / (2 * 3.14159265358979);
+  EXPECT_NEAR(e.fx->GetParameter(kGain), ValueAt(turns), 1e-3);
+}
+
+TEST_F(EditorX11Test, ButtonsSwitchModeAndEngage) {
+  auto& e = NewInstance();
+  ASSERT_TRUE(Open(e));
+  Settle(e);
+  const layout::tButtonSpec &remove = kButtons[0], &isolate = kButtons[1], &centre = kButtons[2];
+  Click(e, isolate.Left + 12, isolate.Top + 20);
+  EXPECT_EQ(e.fx->GetParameter(kIsolate), 1.0f);
+  Click(e, isolate.Left + 12, isolate.Top + 20);  // the lit button again: no change
+  EXPECT_EQ(e.fx->GetParameter(kIsolate), 1.0f);
+  Shot(e.parent, "isolate");
+  Click(e, remove.Left + 12, remove.Top + 20);
+  EXPECT_EQ(e.fx->GetParameter(kIsolate), 0.0f);
+
+  Click(e, centre.Left + 12, centre.Top + 20);
+  EXPECT_EQ(e.fx->GetParameter(kEnableCentre), 0.0f);
+  // The six FFT knobs are greyed and ignore the mouse.
+  const layout::tKnobSpec& bass = kKnobs[1];
+  const float before = e.fx->GetParameter(kBassCutoff);
+  const ui::TPoint p = KnobPoint(bass, 0.0);
+  Click(e, p.X, p.Y);
+  EXPECT_EQ(e.fx->GetParameter(kBassCutoff), before);
+  const ui::TBitmap shot = Shot(e.parent, "centre_off");
+  const ui::TColour cap = shot.Pixel(bass.Left + 47 + 6, bass.Top + 42 + 6);
+  EXPECT_GT(ui::RedOf(cap), 150);  // the pale disabled cap, not green
+}
+
+TEST_F(EditorX11Test, HostChangesFromAnotherThreadMoveTheControlsWithoutEcho) {
+  auto& e = NewInstance();
+  ASSERT_TRUE(Open(e));
+  Settle(e);
+  const ui::TBitmap before = Shot(e.parent, "host_before");
+  std::thread host([&] {
+    e.fx->SetParameter(kEnableLifter, 1.0f);
+    e.fx->SetParameter(kTrackLow, 0.0f);
+    e.fx->SetParameter(kTrackRange, 1.0f);
+    e.fx->SetParameter(kIsolate, 1.0f);
+  });
+  host.join();
+  Settle(e, 1);
+  const ui::TBitmap after = Shot(e.parent, "host_after");
+  EXPECT_TRUE(DotAt(after, DotCentre(kKnobs[7], 0.0f)));
+  EXPECT_TRUE(DotAt(after, DotCentre(kKnobs[8], 1.0f)));
+  // The range display's text changed.
+  bool lcdChanged = false;
+  for (int y = layout::kLCDRange.Top; y < layout::kLCDRange.Top + layout::kLCDRange.Height; ++y)
+    for (int x = layout::kLCDRange.Left; x < layout::kLCDRange.Left + layout::kLCDRange.Width; ++x)
+      lcdChanged |= before.Pixel(x, y) != after.Pixel(x, y);
+  EXPECT_TRUE(lcdChanged);
+  EXPECT_EQ(e.fx->GetParameter(kTrackLow), 0.0f);
+  EXPECT_EQ(e.fx->GetParameter(kTrackRange), 1.0f);
+  EXPECT_EQ(e.fx->GetParameter(kGain), 0.5f);
+  EXPECT_EQ(e.fx->GetParameter(kIsolate), 1.0f);
+}
+
+}  // namespace
+}  // namespace quellar::x11test

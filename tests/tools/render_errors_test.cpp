@@ -1,0 +1,116 @@
+// quellar-render's failures: one line on stderr, a non-zero exit, and nothing left
+// behind (no output, no temporary, an existing output untouched, the input intact).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/tool_runner.h"
+#include "tools/hostlib/sound_file.h"
+
+namespace {
+
+class RenderFailure : public testing::Test {
+ protected:
+  void SetUp() override {
+    tooltest::WriteAudio(dir_ / "in.wav",
+                         tooltest::MakeSignal(qhost::kFormatWavPcm16, 44100, 2, 5000, 0.25f));
+    std::ofstream(dir_ / "text.wav") << "not audio\n";
+    ASSERT_EQ(mkdir((dir_ / "folder.wav").c_str(), 0755), 0);
+    before_ = dir_.List();
+    input_ = tooltest::ReadBytes(dir_ / "in.wav");
+  }
+
+  // Replaces "{dir}" in each argument with the test folder.
+  std::vector<std::string> Expand(std::vector<std::string> args) const {
+    for (auto& a : args)
+      for (size_t at; (at = a.find("{dir}")) != std::string::npos;) a.replace(at, 5, dir_.Path());
+    return args;
+  }
+
+  void ExpectCleanFailure(const std::vector<std::string>& args, const std::string& message) {
+    const tooltest::tRun run = tooltest::Run(QUELLAR_RENDER_PATH, Expand(args));
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("quellar-render: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(dir_.List(), before_);
+    EXPECT_EQ(tooltest::ReadBytes(dir_ / "in.wav"), input_);
+  }
+
+  tooltest::tTempDir dir_;
+  std::vector<std::string> before_;
+  std::string input_;
+};
+
+struct tFailure {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST_F(RenderFailure, EachMisuseGivesOneLineAndLeavesNothing) {
+  const std::string in = "{dir}/in.wav", out = "{dir}/out.wav";
+  const std::vector<tFailure> cases = {
+      {{"{dir}/missing.wav", out}, "input not found: "},
+      {{"{dir}/folder.wav", out}, "cannot read "},
+      {{"{dir}/text.wav", out}, "unsupported audio file "},
+      {{in, "{dir}/out.mp3"}, "unsupported output format '.mp3'"},
+      {{in, "{dir}/out"}, "unsupported output format"},
+      {{in, "{dir}/no-such-folder/out.wav"}, "cannot create output in "},
+      {{in, "{dir}/folder.wav"}, "cannot write "},
+      {{in, out, "--plugin", "{dir}/none.so"}, "plug-in not found: "},
+      {{in, out, "--plugin", "{dir}/text.wav"}, "cannot load "},
+      {{in, out, "--plugin", NOT_A_PLUGIN_PATH}, "not a VST 2 plug-in"},
+      {{in, out, "--plugin", BAD_MAGIC_PLUGIN_PATH}, "not a VST 2 effect"},
+      {{in, out, "--set", "Loudness=1"}, "unknown parameter 'Loudness'"},
+      {{in, out, "--set", "16=0"}, "unknown parameter '16'"},
+      {{in, out, "--set", "-1=0"}, "unknown parameter '-1'"},
+      {{in, out, "--set", "Gain=0.5x"}, "is not a number"},
+      {{in, out, "--set", "Gain="}, "is not a number"},
+      {{in, out, "--set", "Gain= 0.5"}, "is not a number"},
+      {{in, out, "--set", "Gain=nan"}, "is not a number"},
+      {{in, out, "--set", "Gain=1e99"}, "is not a number"},
+      {{in, out, "--set", "Gain"}, "expects NAME=VALUE"},
+      {{in, out, "--set"}, "needs a value"},
+      {{in, out, "--block", "0"}, "bad --block"},
+      {{in, out, "--block", "-512"}, "bad --block"},
+      {{in, out, "--block", "12.5"}, "bad --block"},
+      {{in, out, "--block", "512k"}, "bad --block"},
+      {{in, out, "--block", "65537"}, "bad --block"},
+      {{in, out, "--block="}, "bad --block"},
+      {{in, out, "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{in, out, "--info"}, "usage: "},
+      {{in}, "usage: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ExpectCleanFailure(c.args, c.message);
+  }
+}
+
+TEST_F(RenderFailure, RefusesToWriteOverItsInputUnderAnyName) {
+  ASSERT_EQ(link((dir_ / "in.wav").c_str(), (dir_ / "hard.wav").c_str()), 0);
+  ASSERT_EQ(symlink("in.wav", (dir_ / "soft.wav").c_str()), 0);
+  before_ = dir_.List();
+  for (const char* out :
+       {"{dir}/in.wav", "{dir}/folder.wav/../in.wav", "{dir}/hard.wav", "{dir}/soft.wav"}) {
+    SCOPED_TRACE(out);
+    ExpectCleanFailure({"{dir}/in.wav", out}, "refusing to overwrite the input");
+  }
+  // The same file as input, reached through a link, with the output under its own name.
+  ExpectCleanFailure({"{dir}/soft.wav", "{dir}/in.wav"}, "refusing to overwrite the input");
+}
+
+TEST_F(RenderFailure, ExistingOutputSurvivesAFailedRender) {
+  std::ofstream(dir_ / "out.wav") << "previous result";
+  before_ = dir_.List();
+  ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "--set", "Loudness=1"}, "unknown parameter");
+  ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "--plugin", NOT_A_PLUGIN_PATH},
+                     "not a VST 2 plug-in");
+  EXPECT_EQ(tooltest::ReadBytes(dir_ / "out.wav"), "previous result");
+}
+
+}  // namespace

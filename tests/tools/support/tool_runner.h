@@ -1,0 +1,48 @@
+// Running the tools as subprocesses, and the files they work on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+struct tRun {
+  int exitCode = -1;  // the exit status, or 128 + signal
+  std::string out, err;
+};
+
+// Runs `program` with `args` (no shell), capturing stdout and stderr.
+tRun Run(const std::string& program, const std::vector<std::string>& args);
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class tTempDir {
+ public:
+  tTempDir();
+  ~tTempDir();
+  tTempDir(const tTempDir&) = delete;
+  tTempDir& operator=(const tTempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the entries, sorted.
+  std::vector<std::string> List() const;
+
+ private:
+  std::string path_;
+};
+
+// Planar audio and its file format.
+struct tAudio {
+  int format = 0;
+  int sampleRate = 0;
+  std::vector<std::vector<float>> channels;
+  size_t Frames() const { return channels.empty() ? 0 : channels[0].size(); }
+};
+
+// A deterministic test signal: a different tone plus noise in each channel, peak about `peak`.
+tAudio MakeSignal(int format, int sampleRate, int channels, size_t frames, float peak);
+void WriteAudio(const std::string& path, const tAudio& audio);
+tAudio ReadAudio(const std::string& path);
+std::string ReadBytes(const std::string& path);
+
+}  // namespace tooltest
