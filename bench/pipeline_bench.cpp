@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/block_pipeline.h"
+#include "engine/spectral_processor.h"
 #include "engine/spectral_stage.h"
 #include "platform/os/fpu_guard.h"
 
@@ -19,6 +20,23 @@ class tPassThroughStage : public ISpectralStage {
  public:
   float ReadGain() override { return 0.5f; }
   void ProcessSpectra(float*, float*, int) override {}
+};
+
+// The plug-in's own stage: the centre processor (and the lifter) at the defaults.
+class tCentreStage : public ISpectralStage {
+ public:
+  explicit tCentreStage(bool lifter) {
+    settings_.enableLifter = lifter;
+    processor_.ReserveLifter(4096);
+  }
+  float ReadGain() override { return 0.5f; }
+  void ProcessSpectra(float* left, float* right, int n) override {
+    processor_.ProcessSpectra(left, right, n, settings_);
+  }
+
+ private:
+  quellar::tFrameSettings settings_;
+  quellar::TSpectralProcessor processor_;
 };
 
 constexpr int kBlock = 128;
@@ -52,6 +70,24 @@ void BM_PipelineBurst(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PipelineBurst)->Unit(benchmark::kMicrosecond);
+
+// The burst with the real centre processor, lifter off (0) and on (1). The
+// budget of a 128-sample callback at 44.1 kHz is 2902 us.
+void BM_PluginBurst(benchmark::State& state) {
+  quellar::os::tFpuGuard fpu;
+  TBlockPipeline pipeline(44100.0f);
+  tCentreStage stage(state.range(0) != 0);
+  const int L = pipeline.FifoLength();
+  tHostBlock fill(L - kBlock), block(kBlock);
+  for (auto _ : state) {
+    state.PauseTiming();
+    pipeline.ProcessBlock(fill.inputs, fill.outputs, L - kBlock, true, stage);
+    state.ResumeTiming();
+    pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, stage);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PluginBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PipelineSteady128(benchmark::State& state) {
   quellar::os::tFpuGuard fpu;

@@ -77,8 +77,7 @@ struct TSpectralProcessor::tFrameValues {
   float FrequencyOf(int k) const { return static_cast<float>(k * static_cast<double>(binHz)); }
 };
 
-TSpectralProcessor::TSpectralProcessor()
-    : TSpectralProcessor(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this) >> 4)) {}
+TSpectralProcessor::TSpectralProcessor() : TSpectralProcessor(0x51A7E5EDu) {}
 
 TSpectralProcessor::TSpectralProcessor(uint32_t seed)
     : CentreTable(kMaxBins, 0.0f),

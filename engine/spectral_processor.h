@@ -38,8 +38,8 @@ class TSpectralProcessor {
   static constexpr int kMaxLength = 16384;
   static constexpr int kMaxBins = kMaxLength / 2;
 
-  // Each instance has its own noise generator; the default seed comes from the
-  // instance's address.
+  // Each instance has its own noise generator. The default seed is fixed, so
+  // that the same input renders to the same output in every run and instance.
   TSpectralProcessor();
   explicit TSpectralProcessor(uint32_t seed);
   TSpectralProcessor(const TSpectralProcessor&) = delete;

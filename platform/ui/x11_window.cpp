@@ -126,7 +126,10 @@ bool TX11Window::CreateWindow(Window parent, const XWindowAttributes& pa) {
   wa.border_pixel = 0;
   wa.colormap = pa.colormap;
   wa.event_mask = kEventMask;
-  unsigned long valueMask = CWBackPixmap | CWBorderPixel | CWEventMask;
+  // Parked at the root between close and open, it must never be managed as a
+  // top-level window.
+  wa.override_redirect = True;
+  unsigned long valueMask = CWBackPixmap | CWBorderPixel | CWEventMask | CWOverrideRedirect;
   if (pa.colormap != None) valueMask |= CWColormap;
   window_ = XCreateWindow(d, parent, 0, 0, w, h, 0, depth_, InputOutput, v, valueMask, &wa);
   gc_ = XCreateGC(d, pixmap_, 0, nullptr);
@@ -166,6 +169,8 @@ void TX11Window::ForgetWindow() {
 
 void TX11Window::Detach() {
   if (!window_ || !parent_) return;
+  // A drag cut short by the close ends as a release where the pointer was last.
+  if (surface_ && surface_->CaptureControl()) surface_->MouseUp(TMouseButton::Left, 0, pointerX_, pointerY_);
   Display* d = display_.Get();
   tX11ErrorTrap trap(d);
   XUnmapWindow(d, window_);
@@ -204,8 +209,8 @@ void TX11Window::HandleEvent(const XEvent& event) {
     case MotionNotify:
       if (event.xmotion.window != window_) break;
       motionPending_ = true;
-      motionX_ = event.xmotion.x;
-      motionY_ = event.xmotion.y;
+      motionX_ = pointerX_ = event.xmotion.x;
+      motionY_ = pointerY_ = event.xmotion.y;
       motionState_ = event.xmotion.state;
       break;
     case ButtonPress:
@@ -213,6 +218,8 @@ void TX11Window::HandleEvent(const XEvent& event) {
       TMouseButton button;
       if (event.xbutton.window != window_ || !surface_ || !ButtonFrom(event.xbutton.button, &button)) break;
       SendMotion();
+      pointerX_ = event.xbutton.x;
+      pointerY_ = event.xbutton.y;
       const TShiftState shift = ShiftFrom(event.xbutton.state);
       if (event.type == ButtonPress)
         surface_->MouseDown(button, shift, event.xbutton.x, event.xbutton.y);

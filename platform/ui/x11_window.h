@@ -73,6 +73,8 @@ class TX11Window final : public INativeWindow {
   int motionX_ = 0;
   int motionY_ = 0;
   unsigned motionState_ = 0;
+  int pointerX_ = 0;  // where the last mouse event was
+  int pointerY_ = 0;
 };
 
 }  // namespace quellar::ui

@@ -2,6 +2,7 @@
 // show each mode doing what it is for.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -57,6 +58,11 @@ TEST(Demo, WritesPartsAndRendersAndMeasuresTheModes) {
   EXPECT_LT(remove.voice, remove.accompaniment - 6);
   EXPECT_LT(isolate.accompaniment, isolate.voice - 6);
   EXPECT_LT(remove.output, 0.5);
+  // The lifter, at its defaults in Remove mode, takes the voice down further and
+  // leaves the accompaniment changed less than the voice.
+  const tRow& lifter = rows.at("remove-lifter");
+  EXPECT_LT(lifter.voice, remove.voice - 1.0);
+  EXPECT_LT(std::fabs(lifter.accompaniment), std::fabs(lifter.voice));
 }
 
 }  // namespace

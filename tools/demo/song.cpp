@@ -15,28 +15,18 @@ struct tBarNote {
   int midi, vowel;
   bool consonant;
 };
+// clang-format off
 const std::vector<tBarNote> kBarNotes[kBars] = {
-    {{0.0, 1.0, 64, 0, true},
-     {1.0, 1.0, 69, 1, false},
-     {2.0, 1.5, 72, 0, true},
-     {3.5, 0.5, 71, 3, false}},
+    {{0.0, 1.0, 64, 0, true}, {1.0, 1.0, 69, 1, false}, {2.0, 1.5, 72, 0, true}, {3.5, 0.5, 71, 3, false}},
     {{0.0, 2.0, 69, 3, false}, {2.0, 1.0, 65, 1, true}},
-    {{0.0, 1.0, 67, 2, true},
-     {1.0, 1.0, 64, 0, false},
-     {2.0, 1.0, 67, 1, true},
-     {3.0, 1.0, 72, 0, false}},
+    {{0.0, 1.0, 67, 2, true}, {1.0, 1.0, 64, 0, false}, {2.0, 1.0, 67, 1, true}, {3.0, 1.0, 72, 0, false}},
     {{0.0, 2.0, 71, 3, true}, {2.0, 1.0, 74, 0, false}},
-    {{0.0, 1.5, 76, 0, true},
-     {1.5, 0.5, 74, 1, false},
-     {2.0, 1.0, 72, 4, true},
-     {3.0, 1.0, 69, 0, false}},
+    {{0.0, 1.5, 76, 0, true}, {1.5, 0.5, 74, 1, false}, {2.0, 1.0, 72, 4, true}, {3.0, 1.0, 69, 0, false}},
     {{0.0, 1.0, 72, 3, true}, {1.0, 1.0, 69, 1, false}, {2.0, 1.0, 65, 0, true}},
-    {{0.0, 1.0, 64, 2, true},
-     {1.0, 1.0, 67, 0, false},
-     {2.0, 1.0, 72, 1, true},
-     {3.0, 1.0, 76, 0, false}},
+    {{0.0, 1.0, 64, 2, true}, {1.0, 1.0, 67, 0, false}, {2.0, 1.0, 72, 1, true}, {3.0, 1.0, 76, 0, false}},
     {{0.0, 1.5, 74, 3, true}, {1.5, 0.5, 71, 1, false}, {2.0, 2.0, 69, 0, true}},
 };
+// clang-format on
 
 std::vector<tSungNote> BuildMelody() {
   std::vector<tSungNote> notes;

@@ -49,7 +49,7 @@ bool ApplySettings(tHostedEffect& effect, const std::vector<tParameterSetting>& 
     const int index = ResolveParameter(effect, s.key);
     if (index < 0) {
       *error = "unknown parameter '" + s.key + "' (the plug-in has " +
-               std::to_string(effect.NumParams()) + "; see --info)";
+               std::to_string(effect.NumParams()) + " parameters; see --info)";
       return false;
     }
     indices.push_back(index);

@@ -39,10 +39,10 @@ std::atomic<uint64_t> g_locks{0};
 std::atomic<bool> g_watching{false};
 std::atomic<uint64_t> g_threads{0}, g_files{0}, g_sockets{0};
 
-inline void CountAllocation() {
+[[maybe_unused]] inline void CountAllocation() {
   if (t_inside) g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
-inline void CountLock() {
+[[maybe_unused]] inline void CountLock() {
   if (t_inside) g_locks.fetch_add(1, std::memory_order_relaxed);
 }
 
