@@ -187,7 +187,7 @@ inline constexpr std::array<tCaptionSpec, 20> kStaticCaptions{{
 // The Gain caption's shadow is only one pixel lower, not also to the right.
 constexpr std::string_view kGainCaption = "Gain";
 
-constexpr std::string_view kCopyrightText = "Copyright \xC2\xA9 2024 Quellar Audio";
+constexpr std::string_view kCopyrightText = "Copyright \xC2\xA9 2026 Quellar Audio";
 inline constexpr tBox kCopyright{570, 12, 179, 13};  // left-aligned
 constexpr std::string_view kWebAddressText = "www.quellar.example";
 inline constexpr tBox kWebAddress{628, 28, 121, 13};  // right-aligned

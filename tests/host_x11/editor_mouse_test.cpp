@@ -46,6 +46,28 @@ TEST_F(EditorX11Test, KnobDragFollowsThePointerAndWritesAtRelease) {
   EXPECT_NEAR(e.fx->GetParameter(kGain), ValueAt(turns), 1e-3);
 }
 
+TEST_F(EditorX11Test, ClosingDuringADragEndsItAsARelease) {
+  auto& e = NewInstance();
+  ASSERT_TRUE(Open(e));
+  Settle(e);
+  const layout::tKnobSpec& width = kKnobs[3];
+  const ui::TPoint top = KnobPoint(width, 0.25), right = KnobPoint(width, 0.0);
+  MoveTo(top.X, top.Y);
+  Press();
+  MoveTo(right.X, right.Y);
+  Settle(e);
+  e.fx->Dispatch(vst2::effEditClose);
+  EXPECT_NEAR(e.fx->GetParameter(kCentreWidth), ValueAt(0.0), 1e-3);
+  Release();
+  ASSERT_TRUE(Open(e));
+  Settle(e);
+  // The next click is an ordinary one, not part of the old drag.
+  const layout::tButtonSpec& isolate = kButtons[1];
+  Click(e, isolate.Left + 12, isolate.Top + 20);
+  EXPECT_EQ(e.fx->GetParameter(kIsolate), 1.0f);
+  EXPECT_NEAR(e.fx->GetParameter(kCentreWidth), ValueAt(0.0), 1e-3);
+}
+
 TEST_F(EditorX11Test, ButtonsSwitchModeAndEngage) {
   auto& e = NewInstance();
   ASSERT_TRUE(Open(e));

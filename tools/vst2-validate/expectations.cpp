@@ -23,7 +23,12 @@ tExpectations ExpectationsFor(int32_t uniqueId) {
     e.known = "the validator's test plug-in";
     e.neutral = {{"Gain", 0.5f}};
     e.neutralKnown = true;
-    e.answeredOpcodes = {1, 45, 47, 58, 35};
+    e.answeredOpcodes = {1, 13, 14, 45, 47, 58, 35};
+    e.editorWidth = 200;
+    e.editorHeight = 100;
+    e.singleEditorChild = true;
+    e.editorSteady = true;
+    e.editorRefusesNullParent = true;
     e.answeredKnown = true;
   }
   return e;

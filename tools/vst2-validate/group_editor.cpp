@@ -111,7 +111,7 @@ void Placement(tCase& c) {
   Stage("effEditClose");
   r.Close();
   EditorIdle(*r.fx, r.x, 1, 0);
-  c.Check(r.x.MappedChildren(parent).empty(), "a window stays visible in the parent after close");
+  c.Check(r.x.MappedChildrenSettled(parent, false).empty(), "a window stays visible in the parent after close");
   r.Finish(c);
   c.Note("%d x %d at (%d, %d)", w, h, x, y);
 }
@@ -128,13 +128,13 @@ void Cycles(tCase& c, bool destroyParent) {
     if (destroyParent) parent = r.x.NewParent(r.width, r.height);
     r.Open(parent);
     EditorIdle(*r.fx, r.x, 2, 0);
-    if (r.x.MappedChildren(parent).empty()) ++missing;
+    if (r.x.MappedChildrenSettled(parent, true).empty()) ++missing;
     r.Close();
     if (destroyParent) {
       r.x.Destroy(parent);  // at once, as one well-known host does
     } else {
-      r.x.Sync();
-      if (!r.x.MappedChildren(parent).empty()) ++lingering;
+      // Once a window has been seen to stay, later cycles do not wait for it again.
+      if (!(lingering ? r.x.MappedChildren(parent) : r.x.MappedChildrenSettled(parent, false)).empty()) ++lingering;
     }
   }
   Stage("idle after the cycles");
@@ -157,16 +157,16 @@ void BadOrders(tCase& c) {
   Stage("open twice");
   r.Open(parent);
   EditorIdle(*r.fx, r.x, 2, 5);
-  const size_t once = r.x.MappedChildren(parent).size();
+  const size_t once = r.x.MappedChildrenSettled(parent, true).size();
   r.Open(parent);
   EditorIdle(*r.fx, r.x, 2, 5);
-  const size_t twice = r.x.MappedChildren(parent).size();
+  const size_t twice = r.x.MappedChildrenSettled(parent, true).size();
   c.Check(twice == once, "a second open left %zu windows in the parent, the first %zu", twice, once);
   Stage("close twice");
   r.Close();
   r.Close();
   EditorIdle(*r.fx, r.x, 2, 0);
-  c.Check(r.x.MappedChildren(parent).empty(), "a window stays visible after closing twice");
+  c.Check(r.x.MappedChildrenSettled(parent, false).empty(), "a window stays visible after closing twice");
   Stage("open with a null parent");
   const intptr_t nullAnswer = r.fx->Dispatch(vst2::effEditOpen, 0, 0, nullptr);
   if (Validator().Expect().editorRefusesNullParent)
@@ -237,9 +237,16 @@ void ParameterStorm(tCase& c) {
   if (!c.Check(child != 0 && !tXSession::Blank(before), "the editor shows nothing to compare")) return r.Finish(c);
   auto settle = [&](std::vector<uint32_t>* pixels, int idles) {
     EditorIdle(*r.fx, r.x, idles, 0);
+    // No more idles: only wait until the server has drawn what the plug-in already sent,
+    // that is until two snapshots 50 ms apart agree (2 s at most).
+    std::vector<uint32_t> previous;
     r.x.Sync();
-    Pause(100);  // let the server finish what the plug-in sent
     r.x.Snapshot(child, pixels);
+    for (int i = 0; i < 40 && previous != *pixels; ++i) {
+      previous = *pixels;
+      Pause(50);
+      r.x.Snapshot(child, pixels);
+    }
   };
   // Control: with nothing changed, more idles must leave the picture as it is; an
   // animated editor cannot be judged by its pixels.

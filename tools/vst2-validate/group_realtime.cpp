@@ -81,13 +81,19 @@ void SteadyState(tCase& c) {
             static_cast<unsigned long long>(counts.allocations));
   if (rt::CountsLocks())
     c.Check(counts.locks == 0, "%llu locks or waits in the audio callback", static_cast<unsigned long long>(counts.locks));
-  c.Check(over == 0, "%llu blocks took more CPU time than their %.3f ms budget (worst %.3f ms)",
-          static_cast<unsigned long long>(over), budget / 1e6, f.worstCpuNanos / 1e6);
+  // A sanitizer slows the plug-in several times over: its timing is shown, not judged.
+  if (!SanitizerBuild())
+    c.Check(over == 0, "%llu blocks took more CPU time than their %.3f ms budget (worst %.3f ms)",
+            static_cast<unsigned long long>(over), budget / 1e6, f.worstCpuNanos / 1e6);
+  else
+    f.overBudgetBlocks -= over;
   c.Check(out.GuardDamage() == 0 && in.GuardDamage() == 0, "guard words overwritten");
   c.Note("%d blocks of %d at %.0f Hz: wall p50 %.3f ms, p99 %.3f ms, worst %.3f ms; worst CPU %.3f ms = %.1f%% of budget%s",
          blocks, kFrames, static_cast<double>(kRate), f.p50Nanos / 1e6, f.p99Nanos / 1e6, f.worstNanos / 1e6,
          f.worstCpuNanos / 1e6, 100.0 * static_cast<double>(f.worstCpuNanos) / static_cast<double>(budget),
-         rt::RealtimeSanitizer() ? "; checked by the real-time sanitizer" : "");
+         rt::RealtimeSanitizer() ? "; checked by the real-time sanitizer"
+         : SanitizerBuild()      ? "; time not judged in a sanitizer build"
+                                 : "");
 }
 
 // The counting must be able to fail: an allocation and a lock made inside the callback

@@ -24,20 +24,19 @@ const tGroup kGroups[] = {
 const int kGroupCount = static_cast<int>(sizeof kGroups / sizeof kGroups[0]);
 
 int ListParameters() {
-  int status = 1;
-  Validator();  // the run's shared state exists: the listing runs as a case of its own
-  const_cast<tValidator&>(Validator()).Run("info", "parameters", 30, [](tCase& c) {
-    tPlugin plugin;
-    auto fx = plugin.Started(c);
-    if (!fx) return;
-    for (int i = 0; i < fx->Params(); ++i)
-      std::fprintf(stderr, "%4d  %-24s %-10g %s %s\n", i, fx->Text(vst2::effGetParamName, i, 64).c_str(),
-                   static_cast<double>(fx->GetParameter(i)), fx->Text(vst2::effGetParamDisplay, i, 64).c_str(),
-                   fx->Text(vst2::effGetParamLabel, i, 64).c_str());
-    c.Fail("listing shown below");  // a failed case prints what the child wrote
-  });
-  status = 0;
-  return status;
+  // Informational: runs in this process, not as a case.
+  tCase c;
+  tPlugin plugin;
+  auto fx = plugin.Started(c);
+  if (!fx) {
+    std::fprintf(stderr, "vst2-validate: cannot load or instantiate the plug-in\n");
+    return 1;
+  }
+  for (int i = 0; i < fx->Params(); ++i)
+    std::printf("%4d  %-24s %-10g %s %s\n", i, fx->Text(vst2::effGetParamName, i, 64).c_str(),
+                static_cast<double>(fx->GetParameter(i)), fx->Text(vst2::effGetParamDisplay, i, 64).c_str(),
+                fx->Text(vst2::effGetParamLabel, i, 64).c_str());
+  return 0;
 }
 
 bool IsGroupName(const std::string& name) {

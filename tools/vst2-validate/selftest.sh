@@ -1,6 +1,7 @@
 #!/bin/sh
-# The validator's own test: its test plug-in, clean, must pass every group it can run;
-# with each fault switched on, the case meant to catch that fault must fail.
+# The validator's own test: its test plug-in, clean, must pass every group; with each
+# fault switched on, the case meant to catch that fault must fail. Needs an X display
+# (run under with-xvfb.sh).
 #   selftest.sh VALIDATOR TEST_PLUGIN EXPORTING_TEST_PLUGIN
 set -u
 validator=$1
@@ -11,11 +12,11 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
 run() {  # fault group; runs the validator, output in $out, returns its status
-  VV_TEST_FAULT=$1 "$validator" "$plugin" --only "$2" --strictness 3 --skip-gui --timeout-scale 0.05 >"$out" 2>&1
+  VV_TEST_FAULT=$1 "$validator" "$plugin" --only "$2" --strictness 3 --timeout-scale 0.05 >"$out" 2>&1
 }
 
-# Clean: everything passes (the editor group is skipped: no editor).
-if "$validator" "$plugin" --strictness 3 --skip-gui >"$out" 2>&1; then
+# Clean: everything passes.
+if "$validator" "$plugin" --strictness 3 >"$out" 2>&1 && ! grep -q '^SKIP' "$out"; then
   echo "ok    clean test plug-in passes: $(tail -n 1 "$out")"
 else
   echo "FAIL  clean test plug-in does not pass:"
@@ -56,6 +57,12 @@ slow|realtime|more CPU time than their
 sleep|realtime|locks or waits in the audio callback
 text|threads|overran 64 bytes
 shared|threads|sounds different
+lazyeditor|editor|still catching up after two idles
+focus|editor|took the input focus
+offset|editor|not (0, 0)
+noclose|editor|stays visible in the parent after close
+blankeditor|editor|is blank
+xerror|editor|X errors
 TABLE
 
 if "$validator" "$exporting" --only binary >"$out" 2>&1 || ! grep -q 'exports 1 other functions (vv_extra_export)' "$out"; then

@@ -29,6 +29,16 @@ void Pause(int ms) {
   nanosleep(&ts, nullptr);
 }
 
+// A server that has just lost many clients of an earlier case may refuse for a moment.
+Display* OpenDisplayPatiently() {
+  Display* d = nullptr;
+  for (int i = 0; i < 100 && !d; ++i) {
+    d = XOpenDisplay(nullptr);
+    if (!d) Pause(50);
+  }
+  return d;
+}
+
 }  // namespace
 
 uint64_t XErrorCount() { return g_errors.load(); }
@@ -45,7 +55,7 @@ bool tXSession::Available(std::string* why) {
     *why = "DISPLAY is not set (run under Xvfb, or pass --skip-gui)";
     return false;
   }
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = OpenDisplayPatiently();
   if (!d) {
     *why = std::string("cannot open display ") + name;
     return false;
@@ -63,11 +73,7 @@ tXSession::~tXSession() {
 bool tXSession::Open(tCase& c) {
   XInitThreads();
   XSetErrorHandler(CountError);
-  // A server that has just lost many clients of an earlier case may refuse for a moment.
-  for (int i = 0; i < 100 && !dpy_; ++i) {
-    dpy_ = XOpenDisplay(nullptr);
-    if (!dpy_) Pause(50);
-  }
+  dpy_ = OpenDisplayPatiently();
   if (!dpy_) {
     c.Fail("cannot open the X display");
     return false;
@@ -126,6 +132,15 @@ std::vector<Window> tXSession::MappedChildren(Window parent) {
     if (XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable) out.push_back(w);
   }
   return out;
+}
+
+std::vector<Window> tXSession::MappedChildrenSettled(Window parent, bool wantAny) {
+  std::vector<Window> kids = MappedChildren(parent);
+  for (int i = 0; i < 20 && kids.empty() == wantAny; ++i) {
+    Pause(50);
+    kids = MappedChildren(parent);
+  }
+  return kids;
 }
 
 bool tXSession::Geometry(Window w, int* x, int* y, int* width, int* height) {

@@ -33,6 +33,9 @@ class tXSession {
   std::vector<Window> Children(Window parent);
   // Children that are mapped (viewable).
   std::vector<Window> MappedChildren(Window parent);
+  // The same, after waiting up to 1 s for the server to catch up with what the plug-in
+  // sent on its own connection: for some child to appear (wantAny) or for all to go.
+  std::vector<Window> MappedChildrenSettled(Window parent, bool wantAny);
   bool Geometry(Window w, int* x, int* y, int* width, int* height);
   // The window's pixels (24-bit colour as 0xRRGGBB); false when it cannot be read.
   bool Snapshot(Window w, std::vector<uint32_t>* pixels);
