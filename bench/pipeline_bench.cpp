@@ -55,28 +55,11 @@ struct tHostBlock {
   float* outputs[2] = {outL.data(), outR.data()};
 };
 
-void BM_PipelineBurst(benchmark::State& state) {
+// The call of 128 samples in which the FIFO fills; the rest of the buffer is fed
+// untimed before it.
+void MeasureBurst(benchmark::State& state, ISpectralStage& stage) {
   quellar::os::tFpuGuard fpu;
   TBlockPipeline pipeline(44100.0f);
-  tPassThroughStage stage;
-  const int L = pipeline.FifoLength();
-  tHostBlock fill(L - kBlock), block(kBlock);
-  for (auto _ : state) {
-    state.PauseTiming();
-    pipeline.ProcessBlock(fill.inputs, fill.outputs, L - kBlock, true, stage);
-    state.ResumeTiming();
-    pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, stage);  // the FIFO fills
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_PipelineBurst)->Unit(benchmark::kMicrosecond);
-
-// The burst with the real centre processor, lifter off (0) and on (1). The
-// budget of a 128-sample callback at 44.1 kHz is 2902 us.
-void BM_PluginBurst(benchmark::State& state) {
-  quellar::os::tFpuGuard fpu;
-  TBlockPipeline pipeline(44100.0f);
-  tCentreStage stage(state.range(0) != 0);
   const int L = pipeline.FifoLength();
   tHostBlock fill(L - kBlock), block(kBlock);
   for (auto _ : state) {
@@ -86,6 +69,19 @@ void BM_PluginBurst(benchmark::State& state) {
     pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, stage);
     benchmark::ClobberMemory();
   }
+}
+
+void BM_PipelineBurst(benchmark::State& state) {
+  tPassThroughStage stage;
+  MeasureBurst(state, stage);
+}
+BENCHMARK(BM_PipelineBurst)->Unit(benchmark::kMicrosecond);
+
+// The burst with the real centre processor, lifter off (0) and on (1). The
+// budget of a 128-sample callback at 44.1 kHz is 2902 us.
+void BM_PluginBurst(benchmark::State& state) {
+  tCentreStage stage(state.range(0) != 0);
+  MeasureBurst(state, stage);
 }
 BENCHMARK(BM_PluginBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

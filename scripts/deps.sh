@@ -1,17 +1,36 @@
 #!/bin/sh
 # Installs the Debian 12 packages the build, the tests and the demo need, when missing.
-# Usage: scripts/deps.sh [extra packages...]
+# Usage: scripts/deps.sh [--tests]
+#   --tests  also the test-only extras: clang-22 (real-time sanitizer build of the
+#            validator; optional, its tests skip without it) and dpf-plugins-vst
+#            (a third-party plug-in the validator is run on).
 set -e
-PACKAGES="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
+REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
   libx11-dev libxtst-dev libfreetype-dev fonts-liberation2 libpng-dev libsndfile1-dev \
-  xvfb xauth $*"
-missing=""
-for p in $PACKAGES; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-[ -z "$missing" ] && exit 0
-echo "Installing:$missing"
+  xvfb xauth"
+OPTIONAL=""
+[ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 dpf-plugins-vst"
+
+missing() {
+  out=""
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || out="$out $p"
+  done
+  echo "$out"
+}
+
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+need=$(missing $REQUIRED)
+want=$(missing $OPTIONAL)
+[ -z "$need$want" ] && exit 0
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+if [ -n "$need" ]; then
+  echo "Installing:$need"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $need
+fi
+for p in $want; do
+  echo "Installing (optional): $p"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$p" ||
+    echo "Optional package $p could not be installed; the tests that need it will be skipped."
+done

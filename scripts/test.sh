@@ -7,7 +7,7 @@
 # Set QUELLAR_QUICK=1 to run the plain build only.
 set -e
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh --tests
 jobs="$(nproc)"
 
 scripts/build.sh build
@@ -15,10 +15,10 @@ scripts/build.sh build
 [ -n "$QUELLAR_QUICK" ] && exit 0
 
 scripts/build.sh build-asan -DQUELLAR_SANITIZE=address,undefined -DQUELLAR_BENCH=OFF
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -L sanitize)
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -L 'sanitize|host|x11')
 
 scripts/build.sh build-tsan -DQUELLAR_SANITIZE=thread -DQUELLAR_BENCH=OFF
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L threads)
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L 'host|threads')
 
 if [ -x scripts/validate-third-party.sh ]; then
   scripts/validate-third-party.sh build/bin/vst2-validate

@@ -2,7 +2,7 @@
 # Runs vst2-validate on a third-party Linux VST 2 plug-in from Debian's packages, to show
 # that the validator judges other plug-ins as it judges ours.
 #
-#   scripts/validate-third-party.sh [BUILD_DIR]     (default: build)
+#   scripts/validate-third-party.sh [BUILD_DIR | VALIDATOR]     (default: build)
 #
 # Installs dpf-plugins-vst with apt-get when it is missing (needs root), runs the
 # validator on its 3 Band EQ under a private Xvfb, and prints the report. The plug-in's
@@ -10,9 +10,13 @@
 # complete its run (it crashed, could not load the plug-in, or printed no summary).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-validator="$build/bin/vst2-validate"
+arg=${1:-build}
+case "$arg" in /*) ;; *) arg="$root/$arg" ;; esac
+if [ -f "$arg" ]; then
+  validator=$arg
+else
+  validator="$arg/bin/vst2-validate"
+fi
 plugin=/usr/lib/vst/3BandEQ-vst.so
 # The EQ passes audio unchanged with every band and the master at 0 dB (0.5).
 neutral="Low=0.5,Mid=0.5,High=0.5,Master=0.5"

@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "tools/hostlib/parameter_settings.h"
+
 namespace vv {
 
 struct tExpectations {
   std::string known;  // who the entry is for; empty for an unknown plug-in
   // Settings under which the plug-in passes audio through unchanged, only delayed.
-  std::vector<std::pair<std::string, float>> neutral;
+  std::vector<qhost::tParameterSetting> neutral;
   bool neutralKnown = false;
   // Editor: exact size, exactly one child window, a picture that changes only when
   // something changes (no animation).

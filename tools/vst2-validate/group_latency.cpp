@@ -10,7 +10,7 @@ namespace vv {
 
 namespace {
 
-void Impulse(tCase& c, const std::vector<std::pair<std::string, float>>& neutral) {
+void Impulse(tCase& c, const std::vector<qhost::tParameterSetting>& neutral) {
   const tPluginInfo& info = Validator().Info();
   if (info.numInputs == 0 || info.numOutputs == 0) return c.Skip("no audio input or output");
   tPlugin plugin;
@@ -63,7 +63,7 @@ void Impulse(tCase& c, const std::vector<std::pair<std::string, float>>& neutral
 }  // namespace
 
 void RunLatencyGroup(tValidator& v) {
-  std::vector<std::pair<std::string, float>> neutral = v.Options().neutral;
+  std::vector<qhost::tParameterSetting> neutral = v.Options().neutral;
   std::string source = "--neutral";
   if (!v.Options().neutralGiven) {
     neutral = v.Expect().neutral;

@@ -1,6 +1,5 @@
 #include "tools/vst2-validate/host.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -62,30 +61,12 @@ std::string tInstance::Text(int32_t opcode, int32_t index, size_t size) {
   return buf.data();
 }
 
-int tInstance::FindParameter(const std::string& name) {
-  auto norm = [](std::string s) {
-    s = qhost::Trimmed(s);
-    for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-  };
-  const std::string wanted = norm(name);
-  for (int i = 0; i < Params(); ++i)
-    if (norm(Text(vst2::effGetParamName, i, 64)) == wanted) return i;
-  return -1;
-}
-
-bool tInstance::Apply(const std::vector<std::pair<std::string, float>>& settings, tCase& c) {
-  bool ok = true;
-  for (const auto& [name, value] : settings) {
-    const int index = FindParameter(name);
-    if (index < 0) {
-      c.Fail("the plug-in has no parameter named \"%s\"", name.c_str());
-      ok = false;
-      continue;
-    }
-    SetParameter(index, value);
-  }
-  return ok;
+bool tInstance::Apply(const std::vector<qhost::tParameterSetting>& settings, tCase& c) {
+  std::string error;
+  RunFigures().calls.fetch_add(settings.size(), std::memory_order_relaxed);
+  if (qhost::ApplySettings(*fx_, settings, &error)) return true;
+  c.Fail("%s", error.c_str());
+  return false;
 }
 
 bool tPlugin::Load(tCase& c) {

@@ -12,6 +12,7 @@
 #include "platform/vst2/vst2_abi.h"
 #include "tools/hostlib/guarded_channels.h"
 #include "tools/hostlib/hosted_effect.h"
+#include "tools/hostlib/parameter_settings.h"
 #include "tools/hostlib/plugin_library.h"
 #include "tools/vst2-validate/figures.h"
 #include "tools/vst2-validate/validator.h"
@@ -43,9 +44,9 @@ class tInstance {
   void CloseWith(int32_t index, intptr_t value, void* ptr, float opt);
   // A text request into a zeroed buffer of `size` bytes, cut at its first zero.
   std::string Text(int32_t opcode, int32_t index, size_t size = 256);
-  int FindParameter(const std::string& name);
-  // Sets each NAME=VALUE; fails the case for a name the plug-in does not have.
-  bool Apply(const std::vector<std::pair<std::string, float>>& settings, class tCase& c);
+  // Sets each NAME=VALUE (or INDEX=VALUE); fails the case, setting nothing, for a name
+  // the plug-in does not have.
+  bool Apply(const std::vector<qhost::tParameterSetting>& settings, class tCase& c);
 
   int32_t Inputs() const { return Raw()->numInputs; }
   int32_t Outputs() const { return Raw()->numOutputs; }

@@ -1,6 +1,7 @@
 #include "tools/vst2-validate/options.h"
 
 #include <cstdlib>
+#include <string>
 #include <sstream>
 
 #include "tools/vst2-validate/groups.h"
@@ -14,18 +15,14 @@ const char* UsageText() {
          "groups: binary lifecycle dispatcher audio latency threads realtime editor fuzz\n";
 }
 
-bool ParseNeutral(const std::string& text, std::vector<std::pair<std::string, float>>* out) {
+bool ParseNeutral(const std::string& text, std::vector<qhost::tParameterSetting>* out, std::string* error) {
   std::stringstream ss(text);
   std::string item;
   while (std::getline(ss, item, ',')) {
     if (item.empty()) continue;
-    auto eq = item.find('=');
-    if (eq == std::string::npos || eq == 0) return false;
-    char* end = nullptr;
-    const std::string value = item.substr(eq + 1);
-    float v = std::strtof(value.c_str(), &end);
-    if (value.empty() || *end != 0) return false;
-    out->emplace_back(item.substr(0, eq), v);
+    qhost::tParameterSetting setting;
+    if (!qhost::ParseSetting(item, &setting, error)) return false;
+    out->push_back(setting);
   }
   return true;
 }
@@ -70,8 +67,9 @@ bool ParseOptions(int argc, char** argv, tOptions* o, std::string* error) {
     } else if (a == "--neutral") {
       const char* v = need(i);
       if (!v) return false;
-      if (!ParseNeutral(v, &o->neutral)) {
-        *error = "--neutral takes NAME=VALUE,NAME=VALUE";
+      std::string why;
+      if (!ParseNeutral(v, &o->neutral, &why)) {
+        *error = "--neutral takes NAME=VALUE,NAME=VALUE: " + why;
         return false;
       }
       o->neutralGiven = true;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/hostlib/parameter_settings.h"
+
 namespace vv {
 
 struct tOptions {
@@ -16,7 +18,7 @@ struct tOptions {
   bool skipGui = false;
   std::set<std::string> only;  // groups to run; empty: all
   // Parameter values that make the plug-in pass audio through unchanged.
-  std::vector<std::pair<std::string, float>> neutral;
+  std::vector<qhost::tParameterSetting> neutral;
   bool neutralGiven = false;
   double timeoutScale = 1.0;
   bool listGroups = false;
@@ -25,8 +27,8 @@ struct tOptions {
 
 // Parses argv; on failure returns false with a message in *error.
 bool ParseOptions(int argc, char** argv, tOptions* options, std::string* error);
-// "EnableCentre=0,Gain=0.5" into pairs; false on a malformed item.
-bool ParseNeutral(const std::string& text, std::vector<std::pair<std::string, float>>* out);
+// "EnableCentre=0,Gain=0.5" into settings; false with *error on a malformed item.
+bool ParseNeutral(const std::string& text, std::vector<qhost::tParameterSetting>* out, std::string* error);
 
 const char* UsageText();
 
