@@ -16,24 +16,20 @@ ui::TColour PickStreakColour(const std::array<TColour, 4>& table, TColour curren
   return current;
 }
 
-TBrushedMetal::TBrushedMetal() { SetBounds(0, 0, 200, 100); }
+TBrushedMetal::TBrushedMetal() = default;
 
-void TBrushedMetal::Paint(ui::TCanvas& canvas) {
-  if (dirty_) {
-    Render();
-    dirty_ = false;
-  }
-  canvas.DrawOpaque(0, 0, texture_);
+void TBrushedMetal::Blit(ui::TCanvas& canvas, const ui::TBitmap& texture) {
+  canvas.DrawOpaque(0, 0, texture);
 }
 
-void TBrushedMetal::Render() {
-  texture_.SetSize(Width(), Height());
-  const int w = texture_.Width(), h = texture_.Height();
+void TBrushedMetal::Render(ui::TBitmap& texture) {
+  texture.SetSize(Width(), Height());
+  const int w = texture.Width(), h = texture.Height();
   const std::array<TColour, 4> table{light_, medLight_, medDark_, dark_};
   os::tRandom& rng = Random();
   TColour current = light_;
   for (int y = 0; y < h; ++y) {
-    TColour* row = texture_.ScanLine(y);
+    TColour* row = texture.ScanLine(y);
     for (int x = 0; x < w; ++x) {
       const bool restart = rng.Random(15) == 0;
       if (restart || x == 0) current = PickStreakColour(table, current, rng);

@@ -18,42 +18,35 @@
 #include <array>
 
 #include "platform/os/random.h"
-#include "platform/ui/bitmap.h"
-#include "platform/ui/graphic_control.h"
+#include "editor/controls/cached_bitmap_control.h"
 
 namespace quellar {
 
 // One streak-colour pick from the table (Light, MedLight, MedDark, Dark).
 ui::TColour PickStreakColour(const std::array<ui::TColour, 4>& table, ui::TColour current, os::tRandom& rng);
 
-class TBrushedMetal : public ui::TGraphicControl {
+class TBrushedMetal : public TCachedBitmapControl {
  public:
   TBrushedMetal();
 
   ui::TColour Light() const { return light_; }
-  void SetLight(ui::TColour c) { light_ = c & 0xFFFFFF, Changed(); }
+  void SetLight(ui::TColour c) { SetProperty(light_, c & 0xFFFFFF); }
   ui::TColour MedLight() const { return medLight_; }
-  void SetMedLight(ui::TColour c) { medLight_ = c & 0xFFFFFF, Changed(); }
+  void SetMedLight(ui::TColour c) { SetProperty(medLight_, c & 0xFFFFFF); }
   ui::TColour MedDark() const { return medDark_; }
-  void SetMedDark(ui::TColour c) { medDark_ = c & 0xFFFFFF, Changed(); }
+  void SetMedDark(ui::TColour c) { SetProperty(medDark_, c & 0xFFFFFF); }
   ui::TColour Dark() const { return dark_; }
-  void SetDark(ui::TColour c) { dark_ = c & 0xFFFFFF, Changed(); }
+  void SetDark(ui::TColour c) { SetProperty(dark_, c & 0xFFFFFF); }
   int Shading() const { return shading_; }
-  void SetShading(int v) { shading_ = v, Changed(); }
+  void SetShading(int v) { SetProperty(shading_, v); }
   int Quantise() const { return quantise_; }
-  void SetQuantise(int v) { quantise_ = v, Changed(); }
+  void SetQuantise(int v) { SetProperty(quantise_, v); }
 
-  bool Dirty() const { return dirty_; }
-  const ui::TBitmap& Texture() const { return texture_; }
-
-  void Paint(ui::TCanvas& canvas) override;
+  const ui::TBitmap& Texture() const { return Cache(); }
 
  private:
-  void Changed() {
-    dirty_ = true;
-    Invalidate();
-  }
-  void Render();
+  void Render(ui::TBitmap& texture) override;
+  void Blit(ui::TCanvas& canvas, const ui::TBitmap& texture) override;
 
   ui::TColour light_ = ui::FromRGBHex(0xF7F1F7);
   ui::TColour medLight_ = ui::FromRGBHex(0xEFEFEF);
@@ -61,8 +54,6 @@ class TBrushedMetal : public ui::TGraphicControl {
   ui::TColour dark_ = ui::FromRGBHex(0xDFDFDF);
   int shading_ = 4;
   int quantise_ = 10;
-  ui::TBitmap texture_;
-  bool dirty_ = true;
 };
 
 }  // namespace quellar

@@ -14,22 +14,16 @@ constexpr TColour kOutlineMarker = ui::FromRGBHex(0x0000FF);
 constexpr TColour kInteriorMarker = ui::FromRGBHex(0xFF0000);
 }  // namespace
 
-TPaintedPanel::TPaintedPanel() { SetBounds(0, 0, 200, 100); }
+TPaintedPanel::TPaintedPanel() = default;
 
-void TPaintedPanel::Paint(ui::TCanvas& canvas) {
-  if (dirty_) {
-    Render();
-    dirty_ = false;
-  }
-  canvas.Draw(0, 0, panel_);
-}
+void TPaintedPanel::Blit(ui::TCanvas& canvas, const ui::TBitmap& panel) { canvas.Draw(0, 0, panel); }
 
-void TPaintedPanel::Render() {
-  panel_.SetSize(Width(), Height());
-  panel_.Fill(ui::clWhite);
-  const int w = panel_.Width(), h = panel_.Height();
+void TPaintedPanel::Render(ui::TBitmap& panel) {
+  panel.SetSize(Width(), Height());
+  panel.Fill(ui::clWhite);
+  const int w = panel.Width(), h = panel.Height();
   {
-    ui::TCanvas markers(panel_);
+    ui::TCanvas markers(panel);
     markers.PenColour = kOutlineMarker;
     markers.BrushColour = kInteriorMarker;
     markers.RoundRect(0, 0, w, h, rounding_, rounding_);
@@ -45,19 +39,19 @@ void TPaintedPanel::Render() {
   const int half = rounding_ / 2;
   for (int i = 0; i < w; ++i) {
     for (int j = 0; j < h; ++j) {
-      const TColour marker = panel_.Pixel(i, j);
+      const TColour marker = panel.Pixel(i, j);
       if (marker == kInteriorMarker) {
         const double p = (i + ox) / ew + (j + oy) / eh;
-        panel_.SetPixel(i, j, JitterColour(BlendColour(fill1_, fill2_, 0.0, 2.0, p), texture_, rng));
+        panel.SetPixel(i, j, JitterColour(BlendColour(fill1_, fill2_, 0.0, 2.0, p), texture_, rng));
       } else if (marker == kOutlineMarker) {
         const bool topLeft = static_cast<long long>(i) < static_cast<long long>(w) - half &&
                              static_cast<long long>(j) < static_cast<long long>(h) - half;
-        panel_.SetPixel(i, j, topLeft ? border1_ : border2_);
+        panel.SetPixel(i, j, topLeft ? border1_ : border2_);
       }
     }
   }
-  panel_.SetTransparentColour(ui::clWhite);
-  panel_.SetTransparent(true);
+  panel.SetTransparentColour(ui::clWhite);
+  panel.SetTransparent(true);
 }
 
 }  // namespace quellar

@@ -17,41 +17,34 @@
 // as one pixel; without a parent the panel's own frame is used.
 #pragma once
 
-#include "platform/ui/bitmap.h"
-#include "platform/ui/graphic_control.h"
+#include "editor/controls/cached_bitmap_control.h"
 
 namespace quellar {
 
-class TPaintedPanel : public ui::TGraphicControl {
+class TPaintedPanel : public TCachedBitmapControl {
  public:
   TPaintedPanel();
 
   ui::TColour Fill1() const { return fill1_; }
-  void SetFill1(ui::TColour c) { fill1_ = c & 0xFFFFFF, Changed(); }
+  void SetFill1(ui::TColour c) { SetProperty(fill1_, c & 0xFFFFFF); }
   ui::TColour Fill2() const { return fill2_; }
-  void SetFill2(ui::TColour c) { fill2_ = c & 0xFFFFFF, Changed(); }
+  void SetFill2(ui::TColour c) { SetProperty(fill2_, c & 0xFFFFFF); }
   ui::TColour Border1() const { return border1_; }
-  void SetBorder1(ui::TColour c) { border1_ = c & 0xFFFFFF, Changed(); }
+  void SetBorder1(ui::TColour c) { SetProperty(border1_, c & 0xFFFFFF); }
   ui::TColour Border2() const { return border2_; }
-  void SetBorder2(ui::TColour c) { border2_ = c & 0xFFFFFF, Changed(); }
+  void SetBorder2(ui::TColour c) { SetProperty(border2_, c & 0xFFFFFF); }
   int Rounding() const { return rounding_; }
-  void SetRounding(int v) { rounding_ = v, Changed(); }
+  void SetRounding(int v) { SetProperty(rounding_, v); }
   int Texture() const { return texture_; }
-  void SetTexture(int v) { texture_ = v, Changed(); }
+  void SetTexture(int v) { SetProperty(texture_, v); }
   bool ShadeInParent() const { return shadeInParent_; }
-  void SetShadeInParent(bool on) { shadeInParent_ = on, Changed(); }
+  void SetShadeInParent(bool on) { SetProperty(shadeInParent_, on); }
 
-  bool Dirty() const { return dirty_; }
-  const ui::TBitmap& PanelBitmap() const { return panel_; }
-
-  void Paint(ui::TCanvas& canvas) override;
+  const ui::TBitmap& PanelBitmap() const { return Cache(); }
 
  private:
-  void Changed() {
-    dirty_ = true;
-    Invalidate();
-  }
-  void Render();
+  void Render(ui::TBitmap& panel) override;
+  void Blit(ui::TCanvas& canvas, const ui::TBitmap& panel) override;
 
   ui::TColour fill1_ = ui::FromRGBHex(0x00FF00);
   ui::TColour fill2_ = ui::FromRGBHex(0x008000);
@@ -60,8 +53,6 @@ class TPaintedPanel : public ui::TGraphicControl {
   int rounding_ = 10;
   int texture_ = 4;
   bool shadeInParent_ = false;
-  ui::TBitmap panel_;
-  bool dirty_ = true;
 };
 
 }  // namespace quellar

@@ -14,16 +14,6 @@ namespace vv {
 
 namespace {
 
-int CountEntries(const char* dir) {
-  int n = 0;
-  if (DIR* d = opendir(dir)) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
-}
-
 void Exports(tCase& c) {
   const std::string path = Validator().Options().plugin;
   std::vector<tExportedSymbol> symbols;

@@ -1,5 +1,7 @@
 #include "tools/vst2-validate/host.h"
 
+#include <dirent.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -272,5 +274,15 @@ int tRandom::Int(int lo, int hi) {
 }
 
 float tRandom::Unit() { return static_cast<float>(Next() >> 40) / static_cast<float>(1ull << 24); }
+
+int CountEntries(const char* dir) {
+  int n = 0;
+  if (DIR* d = opendir(dir)) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
+}
 
 }  // namespace vv

@@ -144,4 +144,8 @@ struct tRandom {
   bool Chance(double p) { return Unit() < p; }
 };
 
+// Entries of a folder, without the dot entries ("/proc/self/task": threads,
+// "/proc/self/fd": open descriptors).
+int CountEntries(const char* dir);
+
 }  // namespace vv
