@@ -4,6 +4,6 @@
 set -e
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh build -DQUELLAR_TESTS=OFF -DQUELLAR_BENCH=OFF
+scripts/build.sh build -- QuellarV20 quellar-render quellar-demo
 build/bin/quellar-render --info
 build/bin/quellar-demo out/demo

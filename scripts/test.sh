@@ -10,15 +10,15 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
 jobs="$(nproc)"
 
-scripts/build.sh build
-(cd build && ctest --output-on-failure -j"$jobs")
+scripts/build.sh build -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON -DQUELLAR_SKIP_TOOLS=
+(cd build && ctest --no-tests=error --output-on-failure -j"$jobs")
 [ -n "$QUELLAR_QUICK" ] && exit 0
 
-scripts/build.sh build-asan -DQUELLAR_SANITIZE=address,undefined -DQUELLAR_BENCH=OFF
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -L 'sanitize|host|x11')
+scripts/build.sh build-asan -DQUELLAR_SANITIZE=address,undefined -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --no-tests=error --output-on-failure -j"$jobs" -L 'sanitize|host|x11')
 
-scripts/build.sh build-tsan -DQUELLAR_SANITIZE=thread -DQUELLAR_BENCH=OFF
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L 'host|threads')
+scripts/build.sh build-tsan -DQUELLAR_SANITIZE=thread -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --no-tests=error --output-on-failure -j"$jobs" -L 'host|threads')
 
 if [ -x scripts/validate-third-party.sh ]; then
   scripts/validate-third-party.sh build/bin/vst2-validate
