@@ -7,23 +7,23 @@
 #include <vector>
 
 #include "engine/block_pipeline.h"
-#include "engine/spectral_processor.h"
-#include "engine/spectral_stage.h"
+#include "engine/centre_processor.h"
+#include "engine/frame_stage.h"
 #include "platform/os/fpu_guard.h"
 
 namespace {
 
-using quellar::ISpectralStage;
+using quellar::IFrameStage;
 using quellar::TBlockPipeline;
 
-class tPassThroughStage : public ISpectralStage {
+class tPassThroughStage : public IFrameStage {
  public:
   float ReadGain() override { return 0.5f; }
   void ProcessSpectra(float*, float*, int) override {}
 };
 
 // The plug-in's own stage: the centre processor (and the lifter) at the defaults.
-class tCentreStage : public ISpectralStage {
+class tCentreStage : public IFrameStage {
  public:
   explicit tCentreStage(bool lifter) {
     settings_.enableLifter = lifter;
@@ -36,7 +36,7 @@ class tCentreStage : public ISpectralStage {
 
  private:
   quellar::tFrameSettings settings_;
-  quellar::TSpectralProcessor processor_;
+  quellar::TCentreProcessor processor_;
 };
 
 constexpr int kBlock = 128;
@@ -57,7 +57,7 @@ struct tHostBlock {
 
 // The call of 128 samples in which the FIFO fills; the rest of the buffer is fed
 // untimed before it.
-void MeasureBurst(benchmark::State& state, ISpectralStage& stage) {
+void MeasureBurst(benchmark::State& state, IFrameStage& stage) {
   quellar::os::tFpuGuard fpu;
   TBlockPipeline pipeline(44100.0f);
   const int L = pipeline.FifoLength();

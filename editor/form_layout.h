@@ -39,7 +39,7 @@ constexpr uint32_t kKnobHilight = 0xF8F0F8;
 constexpr uint32_t kKnobShadow = 0x505050;
 constexpr uint32_t kKnobTransColour = 0xFFFFFF;
 
-struct tKnobSpec {
+struct tKnobLayout {
   std::string_view Name;
   int Left, Top;
   int Parameter;
@@ -52,7 +52,7 @@ struct tKnobSpec {
 };
 
 // In the order the form paints them.
-inline constexpr std::array<tKnobSpec, 13> kKnobs{{
+inline constexpr std::array<tKnobLayout, 13> kKnobs{{
     {"rkGain", 23, 176, kGain, tKnobBody::Dark, 9, 0.12f, {"-20db", "0db", "+20db"}, 3},
     {"rkBassCutoff", 199, 55, kBassCutoff, tKnobBody::Light, 9, 0.0f, {"50 Hz", "100", "200", "400", "800 Hz"}, 5},
     {"rkTrebleCutoff", 297, 55, kTrebCutoff, tKnobBody::Light, 9, 0.0f, {"2KHz", "4K", "8K", "16K", "Off"}, 5},
@@ -77,13 +77,13 @@ inline constexpr std::array<int, 6> kLifterKnobs{7, 8, 9, 10, 11, 12};
 constexpr int kButtonWidth = 24;
 constexpr int kButtonHeight = 34;
 
-struct tButtonSpec {
+struct tButtonLayout {
   std::string_view Name;
   int Left, Top;
   int Parameter;
 };
 
-inline constexpr std::array<tButtonSpec, 4> kButtons{{
+inline constexpr std::array<tButtonLayout, 4> kButtons{{
     {"rbModeRemove", 46, 80, kIsolate},
     {"rbModeIsolate", 70, 80, kIsolate},
     {"rbEnableCentre", 154, 81, kEnableCentre},
@@ -113,7 +113,7 @@ constexpr int kRangePictureHeight = 18;
 constexpr int kNodeCaptionWidth = 44;
 constexpr int kNodeCaptionHeight = 13;
 
-struct tNodeCaptionSpec {
+struct tNodeCaptionLayout {
   std::string_view Name;
   std::string_view ShadowName;
   int Left, Top;
@@ -121,7 +121,7 @@ struct tNodeCaptionSpec {
   bool IsTop;     // the top caption (middle of the scale), else the bottom one
 };
 
-inline constexpr std::array<tNodeCaptionSpec, 6> kNodeCaptions{{
+inline constexpr std::array<tNodeCaptionLayout, 6> kNodeCaptions{{
     {"labNodeTop1", "labNodeTop1Shad", 505, 179, true, true},
     {"labNodeBot1", "labNodeBot1Shad", 536, 242, false, false},
     {"labNodeTop2", "labNodeTop2Shad", 598, 179, true, true},
@@ -136,14 +136,14 @@ constexpr std::string_view kNodeBotIsolate = "+20db";
 
 // ---- faceplate composition (drawn into the faceplate picture only) -------------
 
-struct tMetalSpec {
+struct tMetalLayout {
   tBox Box;
   uint32_t Light, MedLight, MedDark, Dark;
   int Shading, Quantise;
 };
-inline constexpr tMetalSpec kBrushedMetal{{-2, -1, 787, 289}, 0xECDFEC, 0xE3E3E3, 0xDBDBDB, 0xD2D2D2, 4, 10};
+inline constexpr tMetalLayout kBrushedMetal{{-2, -1, 787, 289}, 0xECDFEC, 0xE3E3E3, 0xDBDBDB, 0xD2D2D2, 4, 10};
 
-struct tPanelSpec {
+struct tPanelLayout {
   std::string_view Name;
   tBox Box;
 };
@@ -153,7 +153,7 @@ constexpr uint32_t kPanelBorder1 = 0x808080;
 constexpr uint32_t kPanelBorder2 = 0xE0E0E0;
 constexpr int kPanelRounding = 10;
 constexpr int kPanelTexture = 4;
-inline constexpr std::array<tPanelSpec, 4> kPanels{{
+inline constexpr std::array<tPanelLayout, 4> kPanels{{
     {"panLogo", {24, 5, 736, 43}},
     {"panModeGain", {24, 52, 92, 230}},
     {"panFFT", {120, 52, 640, 109}},
@@ -167,12 +167,12 @@ constexpr int kLogoPictureHeight = 37;
 constexpr int kScrewSize = 12;
 inline constexpr std::array<std::array<int, 2>, 4> kScrews{{{2, 6}, {769, 6}, {2, 271}, {769, 271}}};
 
-struct tCaptionSpec {
+struct tCaptionLayout {
   std::string_view Text;
   int Left, Top;
   bool Bold;
 };
-inline constexpr std::array<tCaptionSpec, 20> kStaticCaptions{{
+inline constexpr std::array<tCaptionLayout, 20> kStaticCaptions{{
     {"Remove", 30, 120, false},          {"Isolate", 74, 120, false},
     {"Mode", 54, 140, true},             {"Gain", 56, 261, true},
     {"FFT Center Chan", 127, 58, true},  {"Engage", 142, 140, true},
@@ -198,11 +198,11 @@ inline constexpr std::array<tBox, 2> kBevels{{{17, 0, 9, 291}, {764, 0, 9, 291}}
 // The pi glyphs in front of the Phase Window captions that start with two spaces.
 constexpr int kPiWidth = 10;
 constexpr int kPiHeight = 9;
-struct tPiSpec {
+struct tPiLayout {
   std::string_view Name;
   tBox Box;
 };
-inline constexpr std::array<tPiSpec, 5> kPis{{
+inline constexpr std::array<tPiLayout, 5> kPis{{
     {"pi_64", {566, 87, 10, 9}},
     {"pi_16", {606, 61, 9, 9}},
     {"pi_4", {646, 87, 10, 9}},

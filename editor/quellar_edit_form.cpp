@@ -82,9 +82,9 @@ void TQuellarEditForm::PlaceLabel(ui::TLabel& label, std::string_view name, int 
 }
 
 void TQuellarEditForm::PlaceButton(int i) {
-  const layout::tButtonSpec& spec = kButtons[static_cast<size_t>(i)];
+  const layout::tButtonLayout& place = kButtons[static_cast<size_t>(i)];
   TRubberLEDButton& b = buttons_[static_cast<size_t>(i)];
-  b.SetBounds(spec.Left, spec.Top, layout::kButtonWidth, layout::kButtonHeight);
+  b.SetBounds(place.Left, place.Top, layout::kButtonWidth, layout::kButtonHeight);
   b.SetUpOff(&pictures_.iUpOff);
   b.SetDownOff(&pictures_.iDownOff);
   b.SetUpOn(&pictures_.iUpOn);
@@ -95,24 +95,24 @@ void TQuellarEditForm::PlaceButton(int i) {
   b.SetQuickChange(true);
   b.OnChange = [this](ui::TObject* sender) { ControlChange(sender); };
   if (i < 2) b.OnLEDChange = [this](ui::TObject* sender) { rbModeLEDChange(sender); };
-  Own(b, spec.Name);
+  Own(b, place.Name);
 }
 
 void TQuellarEditForm::PlaceKnob(int i) {
-  const layout::tKnobSpec& spec = kKnobs[static_cast<size_t>(i)];
+  const layout::tKnobLayout& place = kKnobs[static_cast<size_t>(i)];
   TRubberKnob& k = knobs_[static_cast<size_t>(i)];
-  k.SetBounds(spec.Left, spec.Top, layout::kKnobWidth, layout::kKnobHeight);
+  k.SetBounds(place.Left, place.Top, layout::kKnobWidth, layout::kKnobHeight);
   k.SetDiameter(layout::kKnobDiameter);
-  k.SetTicks(spec.Ticks);
+  k.SetTicks(place.Ticks);
   k.SetWedge(layout::kKnobWedge);
   k.SetAngleOffset(0.0f);
   k.SetQuantise(false);
-  k.SetBotLabNudge(spec.BotLabNudge);
+  k.SetBotLabNudge(place.BotLabNudge);
   k.SetTextRadius(layout::kKnobTextRadius);
   k.SetTickRadius(layout::kKnobTickRadius);
   k.SetDotRadius(layout::kKnobDotRadius);
-  k.SetMainImage(pictures_.Body(spec.Body, false));
-  k.SetDisabledImage(pictures_.Body(spec.Body, true));
+  k.SetMainImage(pictures_.Body(place.Body, false));
+  k.SetDisabledImage(pictures_.Body(place.Body, true));
   k.SetShimmer1(&pictures_.IShimmer1);
   k.SetShimmer2(&pictures_.IShimmer2);
   k.SetShimmer3(&pictures_.IShimmer3);
@@ -125,10 +125,10 @@ void TQuellarEditForm::PlaceKnob(int i) {
   k.SetTransColour(ui::FromRGBHex(layout::kKnobTransColour));
   k.SetShowTicks("");
   ui::TStringList labels;
-  for (int c = 0; c < spec.LabelCount; ++c) labels.Add(std::string(spec.Labels[static_cast<size_t>(c)]));
+  for (int c = 0; c < place.LabelCount; ++c) labels.Add(std::string(place.Labels[static_cast<size_t>(c)]));
   k.SetLabels(&labels);
   k.OnChange = [this](ui::TObject* sender) { ControlChange(sender); };
-  Own(k, spec.Name);
+  Own(k, place.Name);
   k.SetDotImage(&pictures_.InnerDot);
 }
 
@@ -141,7 +141,7 @@ void TQuellarEditForm::CreateElements() {
   PlaceLabel(labVersion_, "labVersion", v.Left, v.Top, v.Width, v.Height, TAlignment::taRightJustify,
              layout::kCaptionColour);
   for (size_t i = 0; i < kNodeCaptions.size(); ++i) {
-    const layout::tNodeCaptionSpec& n = kNodeCaptions[i];
+    const layout::tNodeCaptionLayout& n = kNodeCaptions[i];
     const TAlignment a = n.Centred ? TAlignment::taCenter : TAlignment::taLeftJustify;
     PlaceLabel(nodeShadows_[i], n.ShadowName, n.Left + 1, n.Top + 1, layout::kNodeCaptionWidth,
                layout::kNodeCaptionHeight, a, layout::kCaptionShadowColour);

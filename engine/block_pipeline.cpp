@@ -58,7 +58,7 @@ void TBlockPipeline::Prime() {
 }
 
 void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampleFrames,
-                                  bool replacing, ISpectralStage& stage) noexcept {
+                                  bool replacing, IFrameStage& stage) noexcept {
   if (busy_.test_and_set(std::memory_order_acquire)) return;
   try {
     if (restartRequested_.exchange(false, std::memory_order_acq_rel)) {
@@ -95,7 +95,7 @@ void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampl
 
 // `buffer` is FifoIn, stereo for its whole life, so every frame has a left and
 // a right channel.
-void TBlockPipeline::ProcessFifo(tSmartBuffer& buffer, ISpectralStage& stage) noexcept {
+void TBlockPipeline::ProcessFifo(tSmartBuffer& buffer, IFrameStage& stage) noexcept {
   try {
     const float gain = OutputGain(stage.ReadGain());
     channel_.SetStereo(buffer.Stereo());

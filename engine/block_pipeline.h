@@ -32,7 +32,7 @@
 #include "engine/buffer_calculator.h"
 #include "engine/channel.h"
 #include "engine/smart_buffer.h"
-#include "engine/spectral_stage.h"
+#include "engine/frame_stage.h"
 
 namespace quellar {
 
@@ -45,7 +45,7 @@ class TBlockPipeline {
   TBlockPipeline& operator=(const TBlockPipeline&) = delete;
 
   void ProcessBlock(float** inputs, float** outputs, int32_t sampleFrames, bool replacing,
-                    ISpectralStage& stage) noexcept;
+                    IFrameStage& stage) noexcept;
   void Suspend() noexcept;
 
   int FifoLength() const { return fifoLength_; }
@@ -64,7 +64,7 @@ class TBlockPipeline {
  private:
   void SetupForSampleRate(float sampleRate);
   void Prime();
-  void ProcessFifo(tSmartBuffer& buffer, ISpectralStage& stage) noexcept;
+  void ProcessFifo(tSmartBuffer& buffer, IFrameStage& stage) noexcept;
 
   tBufferCalculator calculator_;
   TChannel channel_{0.375f, 0.0625f, 4096};

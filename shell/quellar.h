@@ -8,15 +8,15 @@
 
 #include "engine/block_pipeline.h"
 #include "engine/frame_settings.h"
-#include "engine/spectral_processor.h"
-#include "engine/spectral_stage.h"
+#include "engine/centre_processor.h"
+#include "engine/frame_stage.h"
 #include "platform/vst2/audio_effect.h"
 #include "shell/editor_link.h"
 #include "shell/parameter_interface.h"
 
 namespace quellar {
 
-class TQuellar final : public TAudioEffect, public IQuellarParameters, private ISpectralStage {
+class TQuellar final : public TAudioEffect, public IQuellarParameters, private IFrameStage {
  public:
   static constexpr int32_t kUniqueId = vst2::FourCC("DuRo");
 
@@ -74,7 +74,7 @@ class TQuellar final : public TAudioEffect, public IQuellarParameters, private I
   std::atomic<float> BassHz{100.0f}, TrebHz{32000.0f}, CentreWidthPercent{10.0f};
 
  private:
-  // ISpectralStage: what the pipeline asks of the instance.
+  // IFrameStage: what the pipeline asks of the instance.
   float ReadGain() override;
   void ProcessSpectra(float* left, float* right, int N) override;
 
@@ -84,7 +84,7 @@ class TQuellar final : public TAudioEffect, public IQuellarParameters, private I
 
   char ProgramName[kTextLimit + 1] = {};
   TBlockPipeline pipeline_;
-  TSpectralProcessor spectra_;
+  TCentreProcessor spectra_;
   TQuellarEditorLink* editorBridge_ = nullptr;  // owned by the base class
 };
 

@@ -34,7 +34,7 @@ struct EditFormTest : ::testing::Test {
   }
   // Form coordinates of the point at `radius` from a knob's centre, at `turns`
   // counter-clockwise from the positive x axis.
-  static ui::TPoint KnobPoint(const layout::tKnobSpec& k, double turns, double radius = 20) {
+  static ui::TPoint KnobPoint(const layout::tKnobLayout& k, double turns, double radius = 20) {
     const double a = 2 * 3.14159265358979 * turns;
     return {k.Left + layout::kKnobWidth / 2 + static_cast<int>(std::lround(radius * std::cos(a))),
             k.Top + layout::kKnobHeight / 2 - static_cast<int>(std::lround(radius * std::sin(a)))};
@@ -138,7 +138,7 @@ TEST_F(EditFormTest, IsolateSwitchesTheTwelveNodeCaptionsAndBack) {
 }
 
 TEST_F(EditFormTest, KnobDragReachesTheBridgeOnlyAtRelease) {
-  const layout::tKnobSpec& gain = layout::kKnobs[0];
+  const layout::tKnobLayout& gain = layout::kKnobs[0];
   const ui::TPoint top = KnobPoint(gain, 0.25), right = KnobPoint(gain, 0.0);
   form.MouseDown(ui::TMouseButton::Left, ui::ssLeft, top.X, top.Y);
   form.MouseMove(ui::ssLeft, right.X, right.Y);

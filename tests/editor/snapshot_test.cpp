@@ -84,9 +84,9 @@ TEST(SnapshotTest, KnobsButtonsMetalAndPanels) {
   ui::TSurface buttons(6 * 30, 40);
   buttons.SetColour(FromRGBHex(0x00A000));
   ui::TImage faces[6];
-  const bool spec[6][3] = {{false, false, false}, {true, false, false}, {false, true, false},
-                           {true, true, false},   {false, false, true}, {false, true, true}};
-  for (int i = 0; i < 6; ++i) faces[i].SetPicture(test::ButtonFace(spec[i][0], spec[i][1], spec[i][2]));
+  const bool looks[6][3] = {{false, false, false}, {true, false, false}, {false, true, false},
+                            {true, true, false},   {false, false, true}, {false, true, true}};
+  for (int i = 0; i < 6; ++i) faces[i].SetPicture(test::ButtonFace(looks[i][0], looks[i][1], looks[i][2]));
   using S = TRubberLEDButtonState;
   const S states[6] = {S::rlbUpOff, S::rlbDownOff, S::rlbUpOn, S::rlbDownOn, S::rlbUpOff, S::rlbUpOn};
   TRubberLEDButton button[6];

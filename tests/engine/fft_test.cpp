@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "spectral_test_support.h"
+#include "centre_test_support.h"
 
 namespace quellar {
 namespace {

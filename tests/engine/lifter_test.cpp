@@ -9,8 +9,8 @@
 
 #include "engine/fft.h"
 #include "engine/pitch.h"
-#include "engine/spectral_processor.h"
-#include "spectral_test_support.h"
+#include "engine/centre_processor.h"
+#include "centre_test_support.h"
 
 namespace quellar {
 namespace {
@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(Notes, tPitchCases,
                                            tPitchCase{1.0f, 1.0f, 8372.0}));        // C9
 
 TEST(ApplyLifter, ProcessorRemembersTheTrackedLag) {
-  auto proc = std::make_unique<TSpectralProcessor>(10u);
+  auto proc = std::make_unique<TCentreProcessor>(10u);
   proc->ReserveLifter(kN);
   tGuardedFloats left = HarmonicSpectrum(kN, kFs, 300.0);
   tGuardedFloats right = HarmonicSpectrum(kN, kFs, 300.0, 0.2, 0.1);

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/block_pipeline.h"
-#include "engine/spectral_stage.h"
+#include "engine/frame_stage.h"
 
 namespace quellar::testing {
 
 // Leaves the spectra alone; Gain as set.
-class tPassThroughStage : public ISpectralStage {
+class tPassThroughStage : public IFrameStage {
  public:
   explicit tPassThroughStage(float gain = 0.5f) : gain(gain) {}
   float ReadGain() override { return gain; }
@@ -73,7 +73,7 @@ inline tStereo StereoNoise(int count, unsigned seed) {
 // Feeds `in` through `pipeline` in blocks whose sizes come from nextSize (a
 // size larger than what is left is cut down), with replacing processing and
 // fresh guarded host arrays per call. Checks every guard word.
-inline tStereo RunBlocks(TBlockPipeline& pipeline, ISpectralStage& stage, const tStereo& in,
+inline tStereo RunBlocks(TBlockPipeline& pipeline, IFrameStage& stage, const tStereo& in,
                          const std::function<int()>& nextSize) {
   const int total = static_cast<int>(in.left.size());
   tStereo out{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};

@@ -23,7 +23,7 @@ TEST_F(EditorX11Test, KnobDragFollowsThePointerAndWritesAtRelease) {
   auto& e = NewInstance();
   ASSERT_TRUE(Open(e));
   Settle(e);
-  const layout::tKnobSpec& gain = kKnobs[0];
+  const layout::tKnobLayout& gain = kKnobs[0];
   const ui::TPoint top = KnobPoint(gain, 0.25), right = KnobPoint(gain, 0.0);
   MoveTo(top.X, top.Y);
   Press();
@@ -50,7 +50,7 @@ TEST_F(EditorX11Test, ClosingDuringADragEndsItAsARelease) {
   auto& e = NewInstance();
   ASSERT_TRUE(Open(e));
   Settle(e);
-  const layout::tKnobSpec& width = kKnobs[3];
+  const layout::tKnobLayout& width = kKnobs[3];
   const ui::TPoint top = KnobPoint(width, 0.25), right = KnobPoint(width, 0.0);
   MoveTo(top.X, top.Y);
   Press();
@@ -62,7 +62,7 @@ TEST_F(EditorX11Test, ClosingDuringADragEndsItAsARelease) {
   ASSERT_TRUE(Open(e));
   Settle(e);
   // The next click is an ordinary one, not part of the old drag.
-  const layout::tButtonSpec& isolate = kButtons[1];
+  const layout::tButtonLayout& isolate = kButtons[1];
   Click(e, isolate.Left + 12, isolate.Top + 20);
   EXPECT_EQ(e.fx->GetParameter(kIsolate), 1.0f);
   EXPECT_NEAR(e.fx->GetParameter(kCentreWidth), ValueAt(0.0), 1e-3);
@@ -72,7 +72,7 @@ TEST_F(EditorX11Test, ButtonsSwitchModeAndEngage) {
   auto& e = NewInstance();
   ASSERT_TRUE(Open(e));
   Settle(e);
-  const layout::tButtonSpec &remove = kButtons[0], &isolate = kButtons[1], &centre = kButtons[2];
+  const layout::tButtonLayout &remove = kButtons[0], &isolate = kButtons[1], &centre = kButtons[2];
   Click(e, isolate.Left + 12, isolate.Top + 20);
   EXPECT_EQ(e.fx->GetParameter(kIsolate), 1.0f);
   Click(e, isolate.Left + 12, isolate.Top + 20);  // the lit button again: no change
@@ -84,7 +84,7 @@ TEST_F(EditorX11Test, ButtonsSwitchModeAndEngage) {
   Click(e, centre.Left + 12, centre.Top + 20);
   EXPECT_EQ(e.fx->GetParameter(kEnableCentre), 0.0f);
   // The six FFT knobs are greyed and ignore the mouse.
-  const layout::tKnobSpec& bass = kKnobs[1];
+  const layout::tKnobLayout& bass = kKnobs[1];
   const float before = e.fx->GetParameter(kBassCutoff);
   const ui::TPoint p = KnobPoint(bass, 0.0);
   Click(e, p.X, p.Y);

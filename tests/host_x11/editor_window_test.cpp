@@ -126,7 +126,7 @@ TEST_F(EditorX11Test, TwoEditorsWorkIndependently) {
   Settle(a);
   Settle(b);
   // A click on the first one's Isolate button changes only the first instance.
-  const layout::tButtonSpec& iso = layout::kButtons[1];
+  const layout::tButtonLayout& iso = layout::kButtons[1];
   Click(a, iso.Left + 12, iso.Top + 17);
   Settle(b);
   EXPECT_EQ(a.fx->GetParameter(kIsolate), 1.0f);

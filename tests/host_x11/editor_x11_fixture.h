@@ -127,7 +127,7 @@ class EditorX11Test : public ::testing::Test {
   }
 
   // Where a knob's pointer dot is centred for value v (form coordinates).
-  static ui::TPoint DotCentre(const layout::tKnobSpec& k, float v) {
+  static ui::TPoint DotCentre(const layout::tKnobLayout& k, float v) {
     const double t = layout::kKnobWedge / 2.0 - 0.25 + (1.0 - layout::kKnobWedge) * (1.0 - v);
     const double a = 2 * 3.14159265358979 * static_cast<float>(t);
     return {k.Left + 47 + static_cast<int>(std::nearbyint(std::cos(a) * 9)),
@@ -144,7 +144,7 @@ class EditorX11Test : public ::testing::Test {
     return pale >= 3;
   }
   // A point at `radius` from a knob's centre, `turns` counter-clockwise from 3 o'clock.
-  static ui::TPoint KnobPoint(const layout::tKnobSpec& k, double turns, double radius = 20) {
+  static ui::TPoint KnobPoint(const layout::tKnobLayout& k, double turns, double radius = 20) {
     const double a = 2 * 3.14159265358979 * turns;
     return {k.Left + 47 + static_cast<int>(std::lround(radius * std::cos(a))),
             k.Top + 42 - static_cast<int>(std::lround(radius * std::sin(a)))};

@@ -59,7 +59,7 @@ void DrawKeyed(TBitmap& plate, const TBitmap& picture, int left, int top, int cl
 void DrawBrushedMetal(TBitmap& plate) {
   ui::TSurface surface(W, H, kMetalSeed);
   TBrushedMetal metal;
-  const L::tMetalSpec& m = L::kBrushedMetal;
+  const L::tMetalLayout& m = L::kBrushedMetal;
   metal.SetBounds(m.Box.Left, m.Box.Top, m.Box.Width, m.Box.Height);
   metal.SetLight(ui::FromRGBHex(m.Light));
   metal.SetMedLight(ui::FromRGBHex(m.MedLight));
@@ -150,7 +150,7 @@ void DrawCaption(ui::TCanvas& canvas, const std::string& text, int x, int y, boo
 
 void DrawCaptions(TBitmap& plate) {
   ui::TCanvas canvas(plate);
-  for (const L::tCaptionSpec& c : L::kStaticCaptions)
+  for (const L::tCaptionLayout& c : L::kStaticCaptions)
     DrawCaption(canvas, std::string(c.Text), c.Left, c.Top, c.Bold, c.Text == L::kGainCaption ? 0 : 1);
   DrawCaption(canvas, std::string(L::kCopyrightText), L::kCopyright.Left, L::kCopyright.Top, false, 1);
   canvas.Font.SetBold(false);
@@ -163,7 +163,7 @@ void DrawCaptions(TBitmap& plate) {
 tRgb KnobBackdrop(const TBitmap& plate, L::tKnobBody body) {
   tRgb sum;
   int n = 0;
-  for (const L::tKnobSpec& k : L::kKnobs) {
+  for (const L::tKnobLayout& k : L::kKnobs) {
     if (k.Body != body) continue;
     const int cx = k.Left + L::kKnobWidth / 2, cy = k.Top + L::kKnobHeight / 2;
     for (int y = cy - 24; y <= cy + 24; ++y)
@@ -182,17 +182,17 @@ void DrawKnobFaces(TBitmap& plate, const std::array<const TBitmap*, 3>& bodies) 
   std::array<ui::TImage, 3> images;
   for (size_t i = 0; i < images.size(); ++i) images[i].SetPicture(*bodies[i]);
   ui::TSurface surface(W, H);
-  for (const L::tKnobSpec& spec : L::kKnobs) {
+  for (const L::tKnobLayout& place : L::kKnobs) {
     tFaceplateKnob k;
-    k.SetBounds(spec.Left, spec.Top, L::kKnobWidth, L::kKnobHeight);
+    k.SetBounds(place.Left, place.Top, L::kKnobWidth, L::kKnobHeight);
     k.SetDiameter(L::kKnobDiameter);
-    k.SetTicks(spec.Ticks);
+    k.SetTicks(place.Ticks);
     k.SetWedge(L::kKnobWedge);
-    k.SetBotLabNudge(spec.BotLabNudge);
+    k.SetBotLabNudge(place.BotLabNudge);
     k.SetTextRadius(L::kKnobTextRadius);
     k.SetTickRadius(L::kKnobTickRadius);
     k.SetDotRadius(L::kKnobDotRadius);
-    ui::TImage* body = &images[static_cast<size_t>(spec.Body)];
+    ui::TImage* body = &images[static_cast<size_t>(place.Body)];
     k.SetMainImage(body);
     k.SetDisabledImage(body);
     k.SetColour(ui::FromRGBHex(L::kKnobColour));
@@ -202,16 +202,16 @@ void DrawKnobFaces(TBitmap& plate, const std::array<const TBitmap*, 3>& bodies) 
     k.SetDoShadow(true);
     k.SetTransColour(ui::FromRGBHex(L::kKnobTransColour));
     ui::TStringList labels;
-    for (int c = 0; c < spec.LabelCount; ++c) labels.Add(std::string(spec.Labels[static_cast<size_t>(c)]));
+    for (int c = 0; c < place.LabelCount; ++c) labels.Add(std::string(place.Labels[static_cast<size_t>(c)]));
     k.SetLabels(&labels);
     // Painting builds the face: the captions go onto the plate at the knob's
     // place, then the face (body and ticks) is laid over them.
-    ui::TCanvas at(plate, ui::TPoint{spec.Left, spec.Top}, plate.Bounds());
+    ui::TCanvas at(plate, ui::TPoint{place.Left, place.Top}, plate.Bounds());
     k.Captions = &at;
     k.SetParent(&surface);
     surface.PaintDirty();
     k.Captions = nullptr;
-    ui::TCanvas(plate).Draw(spec.Left, spec.Top, k.Face());
+    ui::TCanvas(plate).Draw(place.Left, place.Top, k.Face());
   }
 }
 
@@ -229,7 +229,7 @@ tPictureSet GeneratePictures() {
   const auto& s0 = L::kScrews[0];
   const TBitmap screw = Screw(MeanColour(plate, s0[0], s0[1], L::kScrewSize, L::kScrewSize));
   tRgb piKey;
-  for (const L::tPiSpec& p : L::kPis) {
+  for (const L::tPiLayout& p : L::kPis) {
     const tRgb c = MeanColour(plate, p.Box.Left, p.Box.Top, L::kPiWidth, L::kPiHeight);
     piKey.R += c.R / L::kPis.size(), piKey.G += c.G / L::kPis.size(), piKey.B += c.B / L::kPis.size();
   }
@@ -264,14 +264,14 @@ tPictureSet GeneratePictures() {
   const TBitmap disabledOff = LedButtonFace({false, false, true}), disabledOn = LedButtonFace({false, true, true});
   {
     ui::TCanvas canvas(plate);
-    for (const L::tButtonSpec& b : L::kButtons) {
+    for (const L::tButtonLayout& b : L::kButtons) {
       const bool lit = b.Name == "rbModeRemove" || b.Name == "rbEnableCentre";
       canvas.DrawOpaque(b.Left, b.Top, lit ? upOn : upOff);
     }
   }
 
   DrawKnobFaces(plate, {&knobLight, &knob, &knobDark});
-  for (const L::tPiSpec& p : L::kPis) DrawKeyed(plate, pi, p.Box.Left, p.Box.Top, p.Box.Width, p.Box.Height);
+  for (const L::tPiLayout& p : L::kPis) DrawKeyed(plate, pi, p.Box.Left, p.Box.Top, p.Box.Width, p.Box.Height);
 
   out = {{"knob_light.png", knobLight},
          {"knob.png", knob},

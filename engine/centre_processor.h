@@ -33,17 +33,17 @@ float PhaseOf(float re, float im);
 // |a - b| folded by pi into 0 .. pi, divided by pi: 0 .. 1 for phases from PhaseOf.
 float PhaseDistance(float a, float b);
 
-class TSpectralProcessor {
+class TCentreProcessor {
  public:
   static constexpr int kMaxLength = 16384;
   static constexpr int kMaxBins = kMaxLength / 2;
 
   // Each instance has its own noise generator. The default seed is fixed, so
   // that the same input renders to the same output in every run and instance.
-  TSpectralProcessor();
-  explicit TSpectralProcessor(uint32_t seed);
-  TSpectralProcessor(const TSpectralProcessor&) = delete;
-  TSpectralProcessor& operator=(const TSpectralProcessor&) = delete;
+  TCentreProcessor();
+  explicit TCentreProcessor(uint32_t seed);
+  TCentreProcessor(const TCentreProcessor&) = delete;
+  TCentreProcessor& operator=(const TCentreProcessor&) = delete;
 
   // One frame: unpack, analyse, lifter, apply, pack. Never throws; a failure
   // inside the stages drops the rest of the frame's processing.

@@ -1,4 +1,4 @@
-#include "engine/spectral_processor.h"
+#include "engine/centre_processor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "spectral_test_support.h"
+#include "centre_test_support.h"
 
 namespace quellar {
 namespace {
@@ -42,7 +42,7 @@ tFrameSettings FlatSettings(bool isolate, float width) {
 }
 
 struct tProcessorFixture : ::testing::Test {
-  std::unique_ptr<TSpectralProcessor> proc = std::make_unique<TSpectralProcessor>(1234u);
+  std::unique_ptr<TCentreProcessor> proc = std::make_unique<TCentreProcessor>(1234u);
 };
 
 // ---------------------------------------------------------------------------
@@ -61,7 +61,7 @@ class tLevelCases : public ::testing::TestWithParam<tLevelCase> {};
 
 TEST_P(tLevelCases, InBandBinsFollowVerdictOutOfBandAndDcNyquistFollowMode) {
   const tLevelCase& c = GetParam();
-  auto proc = std::make_unique<TSpectralProcessor>(1u);
+  auto proc = std::make_unique<TCentreProcessor>(1u);
   tGuardedFloats left = MakeSpectrum(kN);
   tGuardedFloats right = MakeSpectrum(kN);
   left[0] = 0.5f;   // DC
@@ -144,7 +144,7 @@ class tPhaseCases : public ::testing::TestWithParam<tPhaseCase> {};
 
 TEST_P(tPhaseCases, VerdictFollowsPhaseWindow) {
   const tPhaseCase& c = GetParam();
-  auto proc = std::make_unique<TSpectralProcessor>(2u);
+  auto proc = std::make_unique<TCentreProcessor>(2u);
   tGuardedFloats left = MakeSpectrum(kN);
   tGuardedFloats right = MakeSpectrum(kN);
   const int k = 200;
@@ -380,7 +380,7 @@ TEST_F(tProcessorFixture, LifterCurveIsReservedOnceAndOnlyGrows) {
 // Robustness: absurd parameters, odd lengths and non-finite bins never crash,
 // never write outside the arrays and never raise undefined behaviour.
 
-TEST(SpectralProcessorRobustness, AbsurdSettingsAndBinsAreSurvived) {
+TEST(CentreProcessorRobustness, AbsurdSettingsAndBinsAreSurvived) {
   const float absurd[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, -5.0f, 7.0f, 0.0f};
   float tFrameSettings::*fields[] = {
       &tFrameSettings::sampleRate,  &tFrameSettings::centreWidth, &tFrameSettings::centreProfile,
@@ -389,7 +389,7 @@ TEST(SpectralProcessorRobustness, AbsurdSettingsAndBinsAreSurvived) {
       &tFrameSettings::nodeWidth,   &tFrameSettings::longNodes,   &tFrameSettings::trackNode,
       &tFrameSettings::shortNode};
   const int N = 1024;
-  auto proc = std::make_unique<TSpectralProcessor>(7u);
+  auto proc = std::make_unique<TCentreProcessor>(7u);
   for (auto field : fields) {
     for (float value : absurd) {
       for (bool isolate : {false, true}) {
@@ -424,8 +424,8 @@ TEST(SpectralProcessorRobustness, AbsurdSettingsAndBinsAreSurvived) {
   }
 }
 
-TEST(SpectralProcessorRobustness, SilentAndNonFiniteFramesWithDefaults) {
-  auto proc = std::make_unique<TSpectralProcessor>(8u);
+TEST(CentreProcessorRobustness, SilentAndNonFiniteFramesWithDefaults) {
+  auto proc = std::make_unique<TCentreProcessor>(8u);
   for (bool isolate : {false, true}) {
     tFrameSettings s;
     s.isolate = isolate;
@@ -448,8 +448,8 @@ TEST(SpectralProcessorRobustness, SilentAndNonFiniteFramesWithDefaults) {
   }
 }
 
-TEST(SpectralProcessorRobustness, InvalidLengthsLeaveTheArraysUntouched) {
-  auto proc = std::make_unique<TSpectralProcessor>(9u);
+TEST(CentreProcessorRobustness, InvalidLengthsLeaveTheArraysUntouched) {
+  auto proc = std::make_unique<TCentreProcessor>(9u);
   tFrameSettings s;
   s.enableLifter = true;
   for (int N : {-4, 0, 1, 3, 1000, 32768}) {

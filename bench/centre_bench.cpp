@@ -9,7 +9,7 @@
 
 #include "engine/fft.h"
 #include "engine/frame_settings.h"
-#include "engine/spectral_processor.h"
+#include "engine/centre_processor.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void BM_ProcessSpectra(benchmark::State& state) {
   const std::vector<float> left0 = NoiseFrame(gen, common);
   const std::vector<float> right0 = NoiseFrame(gen, common);
 
-  auto proc = std::make_unique<quellar::TSpectralProcessor>(1u);
+  auto proc = std::make_unique<quellar::TCentreProcessor>(1u);
   proc->ReserveLifter(kN);
   quellar::tFrameSettings s;
   s.enableLifter = lifter;

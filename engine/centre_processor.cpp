@@ -1,4 +1,4 @@
-#include "engine/spectral_processor.h"
+#include "engine/centre_processor.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -16,7 +16,7 @@ constexpr double kSilentPower = 1e-20;
 constexpr double kTinyReal = 1e-20;
 
 bool IsValidLength(int N) {
-  return N >= 2 && N <= TSpectralProcessor::kMaxLength && (N & (N - 1)) == 0;
+  return N >= 2 && N <= TCentreProcessor::kMaxLength && (N & (N - 1)) == 0;
 }
 
 // Masks every floating-point exception for the frame (arithmetic faults give
@@ -64,7 +64,7 @@ float PhaseDistance(float a, float b) {
 }
 
 // The frame's values, taken once at its start.
-struct TSpectralProcessor::tFrameValues {
+struct TCentreProcessor::tFrameValues {
   bool isolate;
   bool lifter;
   float binHz;       // fs / N
@@ -77,9 +77,9 @@ struct TSpectralProcessor::tFrameValues {
   float FrequencyOf(int k) const { return static_cast<float>(k * static_cast<double>(binHz)); }
 };
 
-TSpectralProcessor::TSpectralProcessor() : TSpectralProcessor(0x51A7E5EDu) {}
+TCentreProcessor::TCentreProcessor() : TCentreProcessor(0x51A7E5EDu) {}
 
-TSpectralProcessor::TSpectralProcessor(uint32_t seed)
+TCentreProcessor::TCentreProcessor(uint32_t seed)
     : CentreTable(kMaxBins, 0.0f),
       PhaseTable(kMaxBins, 0.0f),
       BinIsCentre(kMaxBins, 0),
@@ -89,25 +89,25 @@ TSpectralProcessor::TSpectralProcessor(uint32_t seed)
       DryR(2 * kMaxBins, 0.0f),
       Noise(seed) {}
 
-float TSpectralProcessor::CentreWeight(int k) const {
+float TCentreProcessor::CentreWeight(int k) const {
   return k >= 0 && k < kMaxBins ? CentreTable[k] : 0.0f;
 }
 
-float TSpectralProcessor::PhaseWeight(int k) const {
+float TCentreProcessor::PhaseWeight(int k) const {
   return k >= 0 && k < kMaxBins ? PhaseTable[k] : 0.0f;
 }
 
-bool TSpectralProcessor::IsCentre(int k) const {
+bool TCentreProcessor::IsCentre(int k) const {
   return k >= 0 && k < kMaxBins && BinIsCentre[k] != 0;
 }
 
-void TSpectralProcessor::ReserveLifter(int N) {
+void TCentreProcessor::ReserveLifter(int N) {
   if (N < 1 || N > kMaxLength || LifterCurveLen >= N) return;
   LifterCurve = std::make_unique<float[]>(N + 4);
   LifterCurveLen = N + 4;
 }
 
-void TSpectralProcessor::UpdateProfiles(int N, const tFrameSettings& s) {
+void TCentreProcessor::UpdateProfiles(int N, const tFrameSettings& s) {
   if (!IsValidLength(N)) return;
   const float binHz = static_cast<float>(static_cast<double>(s.sampleRate) / N);
   if (N == KeyN && binHz == KeyBinHz && s.bassHz == KeyBassHz && s.trebHz == KeyTrebHz &&
@@ -141,7 +141,7 @@ void TSpectralProcessor::UpdateProfiles(int N, const tFrameSettings& s) {
   }
 }
 
-void TSpectralProcessor::AnalysisPass(const float* left, const float* right, int N,
+void TCentreProcessor::AnalysisPass(const float* left, const float* right, int N,
                                       const tFrameValues& v) {
   for (int k = 1; k < N / 2; ++k) {
     const float reL = left[2 * k];
@@ -182,7 +182,7 @@ void TSpectralProcessor::AnalysisPass(const float* left, const float* right, int
   }
 }
 
-void TSpectralProcessor::StoreDryBelow(const float* left, const float* right, int N,
+void TCentreProcessor::StoreDryBelow(const float* left, const float* right, int N,
                                        const tFrameValues& v) {
   for (int k = 1; k < N / 2 && v.FrequencyOf(k) < v.trackLowHz; ++k) {
     DryL[2 * k] = left[2 * k];
@@ -192,7 +192,7 @@ void TSpectralProcessor::StoreDryBelow(const float* left, const float* right, in
   }
 }
 
-void TSpectralProcessor::RestoreDryBelow(float* left, float* right, int N, const tFrameValues& v) {
+void TCentreProcessor::RestoreDryBelow(float* left, float* right, int N, const tFrameValues& v) {
   for (int k = 1; k < N / 2 && v.FrequencyOf(k) < v.trackLowHz; ++k) {
     left[2 * k] = DryL[2 * k];
     left[2 * k + 1] = DryL[2 * k + 1];
@@ -201,7 +201,7 @@ void TSpectralProcessor::RestoreDryBelow(float* left, float* right, int N, const
   }
 }
 
-void TSpectralProcessor::ApplyPass(float* left, float* right, int N, const tFrameValues& v) {
+void TCentreProcessor::ApplyPass(float* left, float* right, int N, const tFrameValues& v) {
   for (int k = 1; k < N / 2; ++k) {
     if (BinIsCentre[k]) {
       left[2 * k] *= GainL[k];
@@ -216,12 +216,12 @@ void TSpectralProcessor::ApplyPass(float* left, float* right, int N, const tFram
   if (v.lifter && !v.isolate) RestoreDryBelow(left, right, N, v);
 }
 
-void TSpectralProcessor::RunLifter(float* left, float* right, int N, const tFrameSettings& s) {
+void TCentreProcessor::RunLifter(float* left, float* right, int N, const tFrameSettings& s) {
   const tLifterFrame lf = MakeLifterFrame(s, N);
   TrackedLagOfLastFrame = ApplyLifter(left, right, lf, LifterCurve.get(), LifterCurveLen, Noise);
 }
 
-void TSpectralProcessor::ProcessSpectra(float* left, float* right, int N,
+void TCentreProcessor::ProcessSpectra(float* left, float* right, int N,
                                         const tFrameSettings& settings) noexcept {
   const tMaskedExceptions masked;
   TrackedLagOfLastFrame = -1;

@@ -4,9 +4,9 @@
 
 namespace quellar {
 
-class ISpectralStage {
+class IFrameStage {
  public:
-  virtual ~ISpectralStage() = default;
+  virtual ~IFrameStage() = default;
   // The normalised Gain parameter (0..1), read once per FIFO buffer.
   virtual float ReadGain() = 0;
   // Left and right packed half-spectra of one frame of N samples, changed in
