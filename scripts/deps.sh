@@ -1,15 +1,21 @@
 #!/bin/sh
 # Installs the Debian 12 packages the build, the tests and the demo need, when missing.
 # Usage: scripts/deps.sh [--tests]
-#   --tests  also the test-only extras: clang-22 (real-time sanitizer build of the
-#            validator; optional, its tests skip without it) and dpf-plugins-vst
-#            (a third-party plug-in the validator is run on).
+#   --tests  also the optional test extras: clang-22 with its sanitizer runtime
+#            libclang-rt-22-dev (the real-time sanitizer build of the validator) and
+#            dpf-plugins-vst (a third-party plug-in the validator is run on). The tests
+#            that need them are skipped, and say so, when they are missing.
+# QUELLAR_NO_OPTIONAL=1 installs the required packages only.
 set -e
 REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
   libx11-dev libxtst-dev libfreetype-dev fonts-liberation2 libpng-dev libsndfile1-dev \
   xvfb xauth"
 OPTIONAL=""
-[ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 dpf-plugins-vst"
+[ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 libclang-rt-22-dev dpf-plugins-vst"
+if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then
+  echo "QUELLAR_NO_OPTIONAL is set: not installing the optional$(printf ' %s' $OPTIONAL)"
+  OPTIONAL=""
+fi
 
 missing() {
   out=""

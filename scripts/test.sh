@@ -4,23 +4,53 @@
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the engine and the plug-in;
 #   3. a ThreadSanitizer build for the threaded host tests;
 #   4. the validator on a third-party plug-in from Debian's packages.
-# Set QUELLAR_QUICK=1 to run the plain build only.
+# Set QUELLAR_QUICK=1 to run the plain build only, QUELLAR_NO_OPTIONAL=1 to install
+# no optional package (their tests are then skipped). Skipped pieces are listed at the end.
 set -e
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
 jobs="$(nproc)"
+skipped=$(mktemp)
+trap 'rm -f "$skipped" "$skipped.log"' EXIT
 
-scripts/build.sh build -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON -DQUELLAR_SKIP_TOOLS=
-(cd build && ctest --no-tests=error --output-on-failure -j"$jobs")
-[ -n "$QUELLAR_QUICK" ] && exit 0
+# teed FILE COMMAND...: runs COMMAND with its output shown and kept in FILE; fails as it fails.
+teed() {
+  file=$1; shift
+  { "$@"; echo $? >"$file.status"; } 2>&1 | tee "$file"
+  status=$(cat "$file.status"); rm -f "$file.status"
+  return "$status"
+}
+# build DIR [cmake options...]: configure and build, noting what the configure skipped.
+build() {
+  teed "$skipped.log" scripts/build.sh "$@" || exit 1
+  grep -E '^Skipped' "$skipped.log" >>"$skipped" || true
+}
+# run_tests DIR [ctest options...]: every test must pass; skipped ones are noted.
+run_tests() {
+  dir=$1; shift
+  teed "$skipped.log" sh -c 'cd "$0" && j=$1 && shift && ctest --no-tests=error --output-on-failure -j"$j" "$@"' \
+    "$dir" "$jobs" "$@" || exit 1
+  grep -E '\(Skipped\)' "$skipped.log" | sed "s|^[[:space:]]*[0-9]* - |test in $dir: |" >>"$skipped" || true
+}
+summary() {
+  if [ -s "$skipped" ]; then echo "Skipped (optional pieces missing):"; sort -u "$skipped" | sed 's/^Skipped: //; s/^/  /'; fi
+}
 
-scripts/build.sh build-asan -DQUELLAR_SANITIZE=address,undefined -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --no-tests=error --output-on-failure -j"$jobs" -L 'sanitize|host|x11')
+build build -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON -DQUELLAR_SKIP_TOOLS=
+run_tests build
+if [ -n "${QUELLAR_QUICK:-}" ]; then summary; exit 0; fi
 
-scripts/build.sh build-tsan -DQUELLAR_SANITIZE=thread -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --no-tests=error --output-on-failure -j"$jobs" -L 'host|threads')
+build build-asan -DQUELLAR_SANITIZE=address,undefined -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
+export ASAN_OPTIONS=detect_leaks=1
+run_tests build-asan -L 'sanitize|host|x11'
+unset ASAN_OPTIONS
 
-if [ -x scripts/validate-third-party.sh ]; then
-  scripts/validate-third-party.sh build/bin/vst2-validate
-fi
+build build-tsan -DQUELLAR_SANITIZE=thread -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
+export TSAN_OPTIONS=halt_on_error=1
+run_tests build-tsan -L 'host|threads'
+unset TSAN_OPTIONS
+
+teed "$skipped.log" scripts/validate-third-party.sh build/bin/vst2-validate || exit 1
+grep -E '^Skipped' "$skipped.log" >>"$skipped" || true
+summary
 echo "All tests passed."

@@ -4,10 +4,11 @@
 #
 #   scripts/validate-third-party.sh [BUILD_DIR | VALIDATOR]     (default: build)
 #
-# Installs dpf-plugins-vst with apt-get when it is missing (needs root), runs the
-# validator on its 3 Band EQ under a private Xvfb, and prints the report. The plug-in's
-# own failures do not fail this script; the script fails when the validator could not
-# complete its run (it crashed, could not load the plug-in, or printed no summary).
+# Runs the validator on the 3 Band EQ of dpf-plugins-vst (installed by
+# scripts/deps.sh --tests) under a private Xvfb and prints the report. Without that
+# package the run is skipped with one line. The plug-in's own failures do not fail
+# this script; the script fails when the validator could not complete its run (it
+# crashed, could not load the plug-in, or printed no summary).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 arg=${1:-build}
@@ -26,13 +27,8 @@ if [ ! -x "$validator" ]; then
   exit 1
 fi
 if [ ! -e "$plugin" ]; then
-  if [ "$(id -u)" != 0 ]; then
-    echo "validate-third-party: $plugin missing and not root: apt-get install dpf-plugins-vst" >&2
-    exit 1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q dpf-plugins-vst >/dev/null ||
-    { apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q dpf-plugins-vst >/dev/null; } ||
-    { echo "validate-third-party: cannot install dpf-plugins-vst" >&2; exit 1; }
+  echo "Skipped: validator on a third-party plug-in: $plugin not installed (apt-get install dpf-plugins-vst)"
+  exit 0
 fi
 
 log=$(mktemp)
