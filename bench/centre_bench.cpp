@@ -10,6 +10,7 @@
 #include "engine/fft.h"
 #include "engine/frame_settings.h"
 #include "engine/centre_processor.h"
+#include "shell/parameter_units.h"
 
 namespace {
 
@@ -42,8 +43,9 @@ void BM_ProcessSpectra(benchmark::State& state) {
 
   auto proc = std::make_unique<quellar::TCentreProcessor>(1u);
   proc->ReserveLifter(kN);
-  quellar::tFrameSettings s;
-  s.enableLifter = lifter;
+  quellar::tParameterValues values;  // the plug-in's defaults
+  values[quellar::kEnableLifter] = lifter ? 1.0f : 0.0f;
+  const quellar::tFrameSettings s = quellar::FrameSettingsOf(values, 44100.0f);
   std::vector<float> left = left0, right = right0;
   for (auto _ : state) {
     // Fresh spectra every frame (the copy of 2 x 16 KiB is a small part of the cost).

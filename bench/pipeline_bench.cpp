@@ -10,6 +10,7 @@
 #include "engine/centre_processor.h"
 #include "engine/frame_stage.h"
 #include "platform/os/fpu_guard.h"
+#include "shell/parameter_units.h"
 
 namespace {
 
@@ -18,26 +19,15 @@ using quellar::TBlockPipeline;
 
 class tPassThroughStage : public IFrameStage {
  public:
-  float ReadGain() override { return 0.5f; }
-  void ProcessSpectra(float*, float*, int) override {}
+  void ProcessSpectra(float*, float*, int, const quellar::tFrameSettings&) override {}
 };
 
-// The plug-in's own stage: the centre processor (and the lifter) at the defaults.
-class tCentreStage : public IFrameStage {
- public:
-  explicit tCentreStage(bool lifter) {
-    settings_.enableLifter = lifter;
-    processor_.ReserveLifter(4096);
-  }
-  float ReadGain() override { return 0.5f; }
-  void ProcessSpectra(float* left, float* right, int n) override {
-    processor_.ProcessSpectra(left, right, n, settings_);
-  }
-
- private:
-  quellar::tFrameSettings settings_;
-  quellar::TCentreProcessor processor_;
-};
+// The plug-in's snapshot at its defaults, the lifter switched as given.
+quellar::tFrameSettings PluginSettings(bool lifter) {
+  quellar::tParameterValues v;
+  v[quellar::kEnableLifter] = lifter ? 1.0f : 0.0f;
+  return quellar::FrameSettingsOf(v, 44100.0f);
+}
 
 constexpr int kBlock = 128;
 
@@ -57,31 +47,32 @@ struct tHostBlock {
 
 // The call of 128 samples in which the FIFO fills; the rest of the buffer is fed
 // untimed before it.
-void MeasureBurst(benchmark::State& state, IFrameStage& stage) {
+void MeasureBurst(benchmark::State& state, const quellar::tFrameSettings& settings, IFrameStage& stage) {
   quellar::os::tFpuGuard fpu;
   TBlockPipeline pipeline(44100.0f);
   const int L = pipeline.FifoLength();
   tHostBlock fill(L - kBlock), block(kBlock);
   for (auto _ : state) {
     state.PauseTiming();
-    pipeline.ProcessBlock(fill.inputs, fill.outputs, L - kBlock, true, stage);
+    pipeline.ProcessBlock(fill.inputs, fill.outputs, L - kBlock, true, settings, stage);
     state.ResumeTiming();
-    pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, stage);
+    pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, settings, stage);
     benchmark::ClobberMemory();
   }
 }
 
 void BM_PipelineBurst(benchmark::State& state) {
   tPassThroughStage stage;
-  MeasureBurst(state, stage);
+  MeasureBurst(state, PluginSettings(false), stage);
 }
 BENCHMARK(BM_PipelineBurst)->Unit(benchmark::kMicrosecond);
 
 // The burst with the real centre processor, lifter off (0) and on (1). The
 // budget of a 128-sample callback at 44.1 kHz is 2902 us.
 void BM_PluginBurst(benchmark::State& state) {
-  tCentreStage stage(state.range(0) != 0);
-  MeasureBurst(state, stage);
+  quellar::TCentreProcessor stage;
+  stage.ReserveLifter(4096);
+  MeasureBurst(state, PluginSettings(state.range(0) != 0), stage);
 }
 BENCHMARK(BM_PluginBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -89,9 +80,10 @@ void BM_PipelineSteady128(benchmark::State& state) {
   quellar::os::tFpuGuard fpu;
   TBlockPipeline pipeline(44100.0f);
   tPassThroughStage stage;
+  const quellar::tFrameSettings settings = PluginSettings(false);
   tHostBlock block(kBlock);
   for (auto _ : state) {
-    pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, stage);
+    pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, settings, stage);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kBlock);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "editor/plugin_utils.h"
-#include "engine/pitch.h"
+#include "shell/pitch.h"
 #include "platform/ui/colour.h"
 #include "shell/parameter_texts.h"
 
@@ -15,26 +15,6 @@ namespace {
 using layout::kButtons;
 using layout::kKnobs;
 using layout::kNodeCaptions;
-
-// The mirror's single-precision fields by parameter index (none for the booleans).
-constexpr std::array<float tParameterValues::*, kParameterCount> kSingles{
-    nullptr,
-    &tParameterValues::Gain,
-    nullptr,
-    &tParameterValues::BassCutoff,
-    &tParameterValues::TrebCutoff,
-    &tParameterValues::CentreWidth,
-    &tParameterValues::CentreProfile,
-    &tParameterValues::PhaseWindow,
-    &tParameterValues::PhaseProfile,
-    nullptr,
-    &tParameterValues::TrackLow,
-    &tParameterValues::TrackRange,
-    &tParameterValues::NodeWidth,
-    &tParameterValues::LongNodes,
-    &tParameterValues::TrackNode,
-    &tParameterValues::ShortNode,
-};
 
 // The decimal integer nearest to v, halves to even ("?" when there is none).
 std::string NearestInteger(float v) {
@@ -190,7 +170,7 @@ void TQuellarEditForm::FormCreate() {
   labVersion_.SetCaption(std::string(layout::kVersionText));
 
   const tParameterValues creation;  // the creation values of the mirror
-  for (int i = 0; i < kParameterCount; ++i) UpdateParameter(i, creation);
+  for (int i = 0; i < kParameterCount; ++i) UpdateParameter(i, creation[i]);
   FixFormFonts(*this, {});
   UpdateRangeDisplay();
 }
@@ -202,7 +182,7 @@ void TQuellarEditForm::NotifyEditor() {
 }
 
 void TQuellarEditForm::UpdateKnob(int parameter, float value) {
-  mirror_.*kSingles[static_cast<size_t>(parameter)] = value;
+  mirror_[parameter] = value;
   if (TRubberKnob* k = KnobOf(parameter)) k->SetValue(value);
   if (parameter == kTrackLow || parameter == kTrackRange) UpdateRangeDisplay();
   NotifyEditor();
@@ -215,7 +195,7 @@ void TQuellarEditForm::UpdateSwitch(TRubberLEDButton& button, const std::array<i
 }
 
 void TQuellarEditForm::UpdateIsolate(bool value) {
-  mirror_.Isolate = value;
+  mirror_[kIsolate] = value ? 1.0f : 0.0f;
   using S = TRubberLEDButtonState;
   rbModeRemove().SetButtonState(value ? S::rlbUpOff : S::rlbUpOn);
   rbModeIsolate().SetButtonState(value ? S::rlbUpOn : S::rlbUpOff);
@@ -229,43 +209,29 @@ void TQuellarEditForm::UpdateIsolate(bool value) {
 }
 
 void TQuellarEditForm::UpdateEnableCentre(bool value) {
-  mirror_.EnableCentre = value;
+  mirror_[kEnableCentre] = value ? 1.0f : 0.0f;
   UpdateSwitch(rbEnableCentre(), layout::kCentreKnobs, value);
 }
 
 void TQuellarEditForm::UpdateEnableLifter(bool value) {
-  mirror_.EnableLifter = value;
+  mirror_[kEnableLifter] = value ? 1.0f : 0.0f;
   UpdateSwitch(rbEnableLifter(), layout::kLifterKnobs, value);
 }
 
-void TQuellarEditForm::UpdateGain(float value) { UpdateKnob(kGain, value); }
-void TQuellarEditForm::UpdateBassCutoff(float value) { UpdateKnob(kBassCutoff, value); }
-void TQuellarEditForm::UpdateTrebCutoff(float value) { UpdateKnob(kTrebCutoff, value); }
-void TQuellarEditForm::UpdateCentreWidth(float value) { UpdateKnob(kCentreWidth, value); }
-void TQuellarEditForm::UpdateCentreProfile(float value) { UpdateKnob(kCentreProfile, value); }
-void TQuellarEditForm::UpdatePhaseWindow(float value) { UpdateKnob(kPhaseWindow, value); }
-void TQuellarEditForm::UpdatePhaseProfile(float value) { UpdateKnob(kPhaseProfile, value); }
-void TQuellarEditForm::UpdateTrackLow(float value) { UpdateKnob(kTrackLow, value); }
-void TQuellarEditForm::UpdateTrackRange(float value) { UpdateKnob(kTrackRange, value); }
-void TQuellarEditForm::UpdateNodeWidth(float value) { UpdateKnob(kNodeWidth, value); }
-void TQuellarEditForm::UpdateLongNodes(float value) { UpdateKnob(kLongNodes, value); }
-void TQuellarEditForm::UpdateTrackNode(float value) { UpdateKnob(kTrackNode, value); }
-void TQuellarEditForm::UpdateShortNode(float value) { UpdateKnob(kShortNode, value); }
-
-void TQuellarEditForm::UpdateParameter(int index, const tParameterValues& values) {
+void TQuellarEditForm::UpdateParameter(int index, float value) {
   switch (index) {
-    case kIsolate: UpdateIsolate(values.Isolate); break;
-    case kEnableCentre: UpdateEnableCentre(values.EnableCentre); break;
-    case kEnableLifter: UpdateEnableLifter(values.EnableLifter); break;
+    case kIsolate: UpdateIsolate(SwitchOn(value)); break;
+    case kEnableCentre: UpdateEnableCentre(SwitchOn(value)); break;
+    case kEnableLifter: UpdateEnableLifter(SwitchOn(value)); break;
     default:
-      if (index > 0 && index < kParameterCount) UpdateKnob(index, values.*kSingles[static_cast<size_t>(index)]);
+      if (IsParameter(index)) UpdateKnob(index, value);
       break;
   }
 }
 
 void TQuellarEditForm::UpdateRangeDisplay() {
-  const float low = TrackLowToHz(mirror_.TrackLow);
-  const float high = TrackRangeToHz(low, mirror_.TrackRange);
+  const float low = TrackLowToHz(mirror_[kTrackLow]);
+  const float high = TrackRangeToHz(low, mirror_[kTrackRange]);
   labLCDRange_.SetCaption(HzToNoteName(low) + " to " + HzToNoteName(high) + " (" + NearestInteger(low) + " to " +
                           NearestInteger(high) + " Hz)");
 }

@@ -6,8 +6,8 @@
 // parameter values that always equals what the controls show.
 //
 // Two directions:
-// - the bridge calls the update family (UpdateIsolate ... UpdateShortNode) with
-//   the plug-in's values; each routine stores the value, moves its control and
+// - the bridge calls the update family (UpdateParameter and the switches'
+//   routines) with the plug-in's values; each routine stores the value, moves its control and
 //   then calls the bridge's update(), which the bridge ignores while it is the
 //   one pushing values in;
 // - a user's click or drag ends in ControlChange at the mouse release, which runs
@@ -31,7 +31,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/surface.h"
-#include "shell/parameter_interface.h"
+#include "shell/parameter_table.h"
 
 namespace quellar {
 
@@ -59,27 +59,14 @@ class TQuellarEditForm final : public ui::TSurface {
 
   const tParameterValues& ParameterMirror() const { return mirror_; }
 
-  // The update family: store, show, then tell the bridge.
+  // The update family: store, show, then tell the bridge. UpdateParameter runs
+  // the routine of parameter `index` (0..15; a switch is on above 0.5); any
+  // other index does nothing.
+  void UpdateParameter(int index, float value);
   void UpdateIsolate(bool value);
-  void UpdateGain(float value);
   void UpdateEnableCentre(bool value);
-  void UpdateBassCutoff(float value);
-  void UpdateTrebCutoff(float value);
-  void UpdateCentreWidth(float value);
-  void UpdateCentreProfile(float value);
-  void UpdatePhaseWindow(float value);
-  void UpdatePhaseProfile(float value);
   void UpdateEnableLifter(bool value);
-  void UpdateTrackLow(float value);
-  void UpdateTrackRange(float value);
-  void UpdateNodeWidth(float value);
-  void UpdateLongNodes(float value);
-  void UpdateTrackNode(float value);
-  void UpdateShortNode(float value);
   void UpdateRangeDisplay();
-  // The routine of parameter `index` (0..15) with that parameter of `values`;
-  // any other index does nothing.
-  void UpdateParameter(int index, const tParameterValues& values);
 
   // Change notice of every knob and LED button (at mouse release).
   void ControlChange(ui::TObject* sender);

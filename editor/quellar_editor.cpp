@@ -66,7 +66,7 @@ bool TQuellarEditor::open(void* parentWindow) {
   {
     tUpdatingScope updating(*this);
     const tParameterValues values = parameters_->ReadParameters();
-    for (int i = 0; i < kParameterCount; ++i) form_->UpdateParameter(i, values);
+    for (int i = 0; i < kParameterCount; ++i) form_->UpdateParameter(i, values[i]);
   }
   if (!window_) return false;
   return window_->Attach(reinterpret_cast<uintptr_t>(parentWindow), *form_);
@@ -83,7 +83,7 @@ void TQuellarEditor::DrainPending() {
   tUpdatingScope updating(*this);
   const tParameterValues values = parameters_->ReadParameters();
   for (int i = 0; i < kParameterCount; ++i)
-    if (bits & (1u << i)) form_->UpdateParameter(i, values);
+    if (bits & (1u << i)) form_->UpdateParameter(i, values[i]);
 }
 
 void TQuellarEditor::idle() {
@@ -107,7 +107,7 @@ void TQuellarEditor::ParameterChanged(int index) {
   }
   if (updating_ || !form_) return;
   tUpdatingScope updating(*this);
-  form_->UpdateParameter(index, parameters_->ReadParameters());
+  form_->UpdateParameter(index, parameters_->ReadParameters()[index]);
 }
 
 }  // namespace quellar

@@ -73,4 +73,7 @@ class TQuellarEditor final : public TQuellarEditorLink, private IEditFormBridge 
   std::atomic<uint32_t> pending_{0};  // one bit per parameter changed off the UI thread
 };
 
+// The factory the entry point hands the instance.
+TQuellarEditorLink* CreateQuellarEditor(TAudioEffect* effect, IQuellarParameters* parameters);
+
 }  // namespace quellar

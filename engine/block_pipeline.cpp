@@ -10,14 +10,7 @@ namespace quellar {
 
 namespace {
 
-constexpr int32_t kBaseFrameLength = 4096;
 constexpr double kBaseFifoLength = 4915.2;
-
-// Output gain from the normalised Gain value: -20 dB at 0, 1 at 0.5, +20 dB at 1.
-float OutputGain(float gainValue) {
-  const float dB = (gainValue - 0.5f) * 40.0f;
-  return std::pow(10.0f, dB / 20.0f);
-}
 
 // Silence for a replacing call whose block failed, so the host does not play
 // whatever its buffers held.
@@ -58,7 +51,8 @@ void TBlockPipeline::Prime() {
 }
 
 void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampleFrames,
-                                  bool replacing, IFrameStage& stage) noexcept {
+                                  bool replacing, const tFrameSettings& settings,
+                                  IFrameStage& stage) noexcept {
   if (busy_.test_and_set(std::memory_order_acquire)) return;
   try {
     if (restartRequested_.exchange(false, std::memory_order_acq_rel)) {
@@ -79,7 +73,7 @@ void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampl
       blockBuffer_.LoadFrom(fifoOut_, e, d, s, false);
       s += d;
       if (fifoIn_.Length() == L) {
-        ProcessFifo(fifoIn_, stage);
+        ProcessFifo(fifoIn_, settings, stage);
         fifoOut_.LoadFrom(fifoIn_, 0, L, 0, false);
         fifoIn_.SetLength(0);
       }
@@ -95,13 +89,14 @@ void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampl
 
 // `buffer` is FifoIn, stereo for its whole life, so every frame has a left and
 // a right channel.
-void TBlockPipeline::ProcessFifo(tSmartBuffer& buffer, IFrameStage& stage) noexcept {
+void TBlockPipeline::ProcessFifo(tSmartBuffer& buffer, const tFrameSettings& settings,
+                                 IFrameStage& stage) noexcept {
   try {
-    const float gain = OutputGain(stage.ReadGain());
+    const float gain = settings.outputGain;
     channel_.SetStereo(buffer.Stereo());
     channel_.Resize(rateMultiplier_ * kBaseFrameLength);
     const int32_t N = channel_.FrameLength();
-    calculator_.Configure(buffer.Length(), N, channel_.Overlap());
+    if (!calculator_.Configure(buffer.Length(), N, channel_.Overlap())) return;
     const int32_t half = N / 2;
     tSmartBuffer& frame = channel_.Frame();
 
@@ -111,22 +106,14 @@ void TBlockPipeline::ProcessFifo(tSmartBuffer& buffer, IFrameStage& stage) noexc
       float* right = frame.Data(1);
       RealFFT(left, half, +1);
       RealFFT(right, half, +1);
-      stage.ProcessSpectra(left, right, N);
-      // Each inverse transform is guarded on its own: a failure in one channel
-      // leaves the other one transformed.
-      try {
-        RealFFT(left, half, -1);
-      } catch (...) {
-      }
-      try {
-        RealFFT(right, half, -1);
-      } catch (...) {
-      }
+      stage.ProcessSpectra(left, right, N, settings);
+      RealFFT(left, half, -1);
+      RealFFT(right, half, -1);
       channel_.Scale(gain);
       channel_.StoreFrame(calculator_, k, buffer);
     }
   } catch (...) {
-    // The rest of this buffer goes out as it stands.
+    // A failing stage: the rest of this buffer goes out as it stands.
   }
 }
 

@@ -5,9 +5,9 @@
 // - Each block is copied, appended to a FIFO of FifoLength() = L samples and
 //   replaced by the processed previous FIFO buffer at the same positions. When L
 //   samples have gathered, ProcessFifo cuts them into overlapping frames of
-//   FrameLength() = N samples, transforms each channel, hands the spectra to the
-//   stage, transforms back, scales by the output gain (10^((Gain - 0.5) * 2),
-//   -20 ... +20 dB) and crossfades the frames into place.
+//   FrameLength() = N samples, transforms each channel, hands the spectra and the
+//   block's settings to the stage, transforms back, scales by the settings'
+//   outputGain and crossfades the frames into place.
 // - Latency: PathDelay() = L + P - R samples (6195 at 44.1 kHz creation rate):
 //   L from the FIFO, P - R from the frame alignment. The first L output samples
 //   after creation or Suspend are silence.
@@ -31,8 +31,10 @@
 
 #include "engine/buffer_calculator.h"
 #include "engine/channel.h"
-#include "engine/smart_buffer.h"
+#include "engine/frame_length.h"
+#include "engine/frame_settings.h"
 #include "engine/frame_stage.h"
+#include "engine/smart_buffer.h"
 
 namespace quellar {
 
@@ -45,7 +47,7 @@ class TBlockPipeline {
   TBlockPipeline& operator=(const TBlockPipeline&) = delete;
 
   void ProcessBlock(float** inputs, float** outputs, int32_t sampleFrames, bool replacing,
-                    IFrameStage& stage) noexcept;
+                    const tFrameSettings& settings, IFrameStage& stage) noexcept;
   void Suspend() noexcept;
 
   int FifoLength() const { return fifoLength_; }
@@ -64,10 +66,10 @@ class TBlockPipeline {
  private:
   void SetupForSampleRate(float sampleRate);
   void Prime();
-  void ProcessFifo(tSmartBuffer& buffer, IFrameStage& stage) noexcept;
+  void ProcessFifo(tSmartBuffer& buffer, const tFrameSettings& settings, IFrameStage& stage) noexcept;
 
   tBufferCalculator calculator_;
-  TChannel channel_{0.375f, 0.0625f, 4096};
+  TChannel channel_{0.375f, 0.0625f, kBaseFrameLength};
   tSmartBuffer blockBuffer_{true, 8192};
   tSmartBuffer fifoIn_{true, 4915};
   tSmartBuffer fifoOut_{true, 4915};

@@ -1,13 +1,18 @@
 #include "engine/buffer_calculator.h"
 
-#include "engine/engine_error.h"
-
 namespace quellar {
 
-tBufferCalculator::tBufferCalculator() : tBufferCalculator(200, 128, 32) {}
+namespace {
+constexpr int32_t kDefaultBufferLength = 200, kDefaultFrameLength = 128, kDefaultOverlap = 32;
+}  // namespace
+
+tBufferCalculator::tBufferCalculator()
+    : tBufferCalculator(kDefaultBufferLength, kDefaultFrameLength, kDefaultOverlap) {}
 
 tBufferCalculator::tBufferCalculator(int32_t bufferLength, int32_t frameLength, int32_t overlap) {
   Grow();
+  // The default first, so that a refused layout below leaves a usable one.
+  Configure(kDefaultBufferLength, kDefaultFrameLength, kDefaultOverlap);
   Configure(bufferLength, frameLength, overlap);
 }
 
@@ -19,13 +24,11 @@ void tBufferCalculator::Grow() {
   tailLength_.SetCount(arrayCapacity_);
 }
 
-void tBufferCalculator::Configure(int32_t bufferLength, int32_t frameLength, int32_t overlap) {
-  if (bufferLength == bufferLength_ && frameLength == frameLength_ && overlap == overlap_) return;
+bool tBufferCalculator::Configure(int32_t bufferLength, int32_t frameLength, int32_t overlap) {
+  if (bufferLength == bufferLength_ && frameLength == frameLength_ && overlap == overlap_)
+    return true;
   // Without fresh samples per frame the layout would never reach the buffer's end.
-  if (bufferLength < 0 || overlap < 0 || frameLength <= overlap)
-    throw tEngineError("tBufferCalculator.Configure: no layout for L = " +
-                       std::to_string(bufferLength) + ", N = " + std::to_string(frameLength) +
-                       ", P = " + std::to_string(overlap));
+  if (bufferLength < 0 || overlap < 0 || frameLength <= overlap) return false;
   bufferLength_ = bufferLength;
   frameLength_ = frameLength;
   overlap_ = overlap;
@@ -52,6 +55,7 @@ void tBufferCalculator::Configure(int32_t bufferLength, int32_t frameLength, int
   tailLength_[last] = P;
   tailStart_[last] = L - P;
   ClipTail(last);
+  return true;
 }
 
 void tBufferCalculator::ClipTail(int32_t i) {

@@ -13,8 +13,9 @@
 //
 // The layout is cached: Configure recomputes it only when L, N or P change, and
 // allocates only when the frame count outgrows the arrays (steps of 20 entries).
-// A layout that cannot be built (N - P <= 0, negative sizes) throws tEngineError
-// and leaves the previous layout in place.
+// A layout that cannot be built (N - P <= 0, negative sizes) makes Configure
+// return false and leaves the previous layout in place; nothing here throws an
+// error of its own. A constructor handed such a layout keeps the default one.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,13 @@ namespace quellar {
 
 class tBufferCalculator {
  public:
-  tBufferCalculator();  // the layout for L = 200, N = 128, P = 32
+  tBufferCalculator();  // the default layout: L = 200, N = 128, P = 32
+  // The given layout, or the default one when it cannot be built.
   tBufferCalculator(int32_t bufferLength, int32_t frameLength, int32_t overlap);
 
-  void Configure(int32_t bufferLength, int32_t frameLength, int32_t overlap);
+  // True when the layout for these values is in place (also when it already
+  // was); false, with the previous layout kept, when it cannot be built.
+  bool Configure(int32_t bufferLength, int32_t frameLength, int32_t overlap);
   void Grow();
 
   int32_t BufferLength() const { return bufferLength_; }

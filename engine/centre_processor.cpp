@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <new>
 
 #include "engine/fft.h"
-#include "engine/pitch.h"
+#include "engine/frame_length.h"
 
 namespace quellar {
 
@@ -14,10 +15,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSilentPower = 1e-20;
 constexpr double kTinyReal = 1e-20;
-
-bool IsValidLength(int N) {
-  return N >= 2 && N <= TCentreProcessor::kMaxLength && (N & (N - 1)) == 0;
-}
 
 // Masks every floating-point exception for the frame (arithmetic faults give
 // infinities and NaNs) and restores the caller's environment, flags included,
@@ -69,7 +66,7 @@ struct TCentreProcessor::tFrameValues {
   bool lifter;
   float binHz;       // fs / N
   float width;       // CentreWidth, unscaled
-  float phaseWin;    // pi / 2^((1 - PhaseWindow) * 8)
+  float phaseWin;    // radians
   float bassHz;
   float trebHz;
   float trackLowHz;
@@ -101,14 +98,18 @@ bool TCentreProcessor::IsCentre(int k) const {
   return k >= 0 && k < kMaxBins && BinIsCentre[k] != 0;
 }
 
-void TCentreProcessor::ReserveLifter(int N) {
-  if (N < 1 || N > kMaxLength || LifterCurveLen >= N) return;
-  LifterCurve = std::make_unique<float[]>(N + 4);
+bool TCentreProcessor::ReserveLifter(int N) noexcept {
+  if (N < 1 || N > kMaxLength) return false;
+  if (LifterCurveLen >= N) return true;
+  float* curve = new (std::nothrow) float[static_cast<size_t>(N) + 4]();
+  if (!curve) return false;
+  LifterCurve.reset(curve);
   LifterCurveLen = N + 4;
+  return true;
 }
 
 void TCentreProcessor::UpdateProfiles(int N, const tFrameSettings& s) {
-  if (!IsValidLength(N)) return;
+  if (!IsValidFrameLength(N)) return;
   const float binHz = static_cast<float>(static_cast<double>(s.sampleRate) / N);
   if (N == KeyN && binHz == KeyBinHz && s.bassHz == KeyBassHz && s.trebHz == KeyTrebHz &&
       s.centreProfile == KeyCentreProfile && s.phaseProfile == KeyPhaseProfile) {
@@ -225,7 +226,7 @@ void TCentreProcessor::ProcessSpectra(float* left, float* right, int N,
                                         const tFrameSettings& settings) noexcept {
   const tMaskedExceptions masked;
   TrackedLagOfLastFrame = -1;
-  if (left == nullptr || right == nullptr || !IsValidLength(N)) return;
+  if (left == nullptr || right == nullptr || !IsValidFrameLength(N)) return;
   const tFrameSettings s = settings;
 
   UnpackNyquist(left, N);
@@ -233,33 +234,29 @@ void TCentreProcessor::ProcessSpectra(float* left, float* right, int N,
 
   tFrameValues v;
   v.isolate = s.isolate;
-  v.lifter = s.enableLifter;
   v.binHz = static_cast<float>(static_cast<double>(s.sampleRate) / N);
   v.width = s.centreWidth;
-  v.phaseWin = static_cast<float>(kPi * std::exp2((static_cast<double>(s.phaseWindow) - 1.0) * 8.0));
+  v.phaseWin = s.phaseWindow;
   v.bassHz = s.bassHz;
   v.trebHz = s.trebHz;
-  v.trackLowHz = TrackLowToHz(s.trackLow);
+  v.trackLowHz = s.trackLowHz;
+  // Without room for its curve (the owner reserves it) the lifter sits this frame out.
+  v.lifter = s.enableLifter && ReserveLifter(N);
 
-  try {
-    if (v.lifter) ReserveLifter(N);  // allocates only if the owner did not reserve
-    UpdateProfiles(N, s);
+  UpdateProfiles(N, s);
 
-    if (s.enableCentre) {
-      AnalysisPass(left, right, N, v);
-    } else if (v.lifter) {
-      StoreDryBelow(left, right, N, v);
-    }
+  if (s.enableCentre) {
+    AnalysisPass(left, right, N, v);
+  } else if (v.lifter) {
+    StoreDryBelow(left, right, N, v);
+  }
 
-    if (v.lifter) RunLifter(left, right, N, s);
+  if (v.lifter) RunLifter(left, right, N, s);
 
-    if (s.enableCentre) {
-      ApplyPass(left, right, N, v);
-    } else if (v.lifter && !v.isolate) {
-      RestoreDryBelow(left, right, N, v);
-    }
-  } catch (...) {
-    // The rest of this frame's processing is dropped; the spectra are packed as they are.
+  if (s.enableCentre) {
+    ApplyPass(left, right, N, v);
+  } else if (v.lifter && !v.isolate) {
+    RestoreDryBelow(left, right, N, v);
   }
 
   PackNyquist(left, N);

@@ -14,6 +14,7 @@
 //   the lifter.
 // - Scaling: none; gains lie in 0 .. 1.
 // - Latency: none. Only the profile tables (and their key) outlive a frame.
+// - Settings: physical units (see frame_settings.h).
 // - Real time: ProcessSpectra allocates nothing once ReserveLifter(N) has run
 //   for the largest N, locks nothing and never throws.
 #pragma once
@@ -22,7 +23,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/frame_length.h"
 #include "engine/frame_settings.h"
+#include "engine/frame_stage.h"
 #include "engine/lifter.h"
 
 namespace quellar {
@@ -33,9 +36,9 @@ float PhaseOf(float re, float im);
 // |a - b| folded by pi into 0 .. pi, divided by pi: 0 .. 1 for phases from PhaseOf.
 float PhaseDistance(float a, float b);
 
-class TCentreProcessor {
+class TCentreProcessor final : public IFrameStage {
  public:
-  static constexpr int kMaxLength = 16384;
+  static constexpr int kMaxLength = kMaxFrameLength;
   static constexpr int kMaxBins = kMaxLength / 2;
 
   // Each instance has its own noise generator. The default seed is fixed, so
@@ -45,17 +48,17 @@ class TCentreProcessor {
   TCentreProcessor(const TCentreProcessor&) = delete;
   TCentreProcessor& operator=(const TCentreProcessor&) = delete;
 
-  // One frame: unpack, analyse, lifter, apply, pack. Never throws; a failure
-  // inside the stages drops the rest of the frame's processing.
-  void ProcessSpectra(float* left, float* right, int N, const tFrameSettings& s) noexcept;
+  // One frame: unpack, analyse, lifter, apply, pack.
+  void ProcessSpectra(float* left, float* right, int N, const tFrameSettings& s) noexcept override;
 
   // Rebuilds CentreTable and PhaseTable when N, the bin spacing, the band or a
   // profile differ from the values they were built for.
   void UpdateProfiles(int N, const tFrameSettings& s);
 
   // Grows LifterCurve to N + 4 floats when it holds fewer than N. Call it for the
-  // largest N outside the audio thread so that frames never allocate.
-  void ReserveLifter(int N);
+  // largest N outside the audio thread so that frames never allocate. False when
+  // N is out of range or the storage cannot be had; a frame then skips the lifter.
+  bool ReserveLifter(int N) noexcept;
 
   // Observers, mainly for tests. Out-of-range bins read as 0 / false.
   int TrackedLag() const { return TrackedLagOfLastFrame; }  // -1: none or lifter off

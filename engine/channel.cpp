@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/engine_report.h"
 #include "engine/round_half_even.h"
 
 namespace quellar {
@@ -21,6 +20,12 @@ TChannel::TChannel(float overlapFraction, float rampFraction, int32_t frameLengt
   prevTail_.Create(false, 8);
   Resize(frameLength);
   inputCopy_.Create(false, 8);
+}
+
+void TChannel::Report(const char* text) {
+  lastReport_.store(text, std::memory_order_relaxed);
+  // Release: a reader that sees the new count also sees this text (or a later one).
+  reportCount_.fetch_add(1, std::memory_order_release);
 }
 
 void TChannel::Resize(int32_t n) {
@@ -58,10 +63,10 @@ void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k,
     inputCopy_.LoadFrom(source, 0, source.Length(), 0, true);
   }
   const int32_t c = (k == 1) ? overlap_ : calculator.TailLength()[k - 1];
-  if (c > frame_.Capacity()) EngineReport("error 1");
+  if (c > frame_.Capacity()) Report("error 1");
   frame_.LoadFrom(carry_, 0, c, 0, false);
   const int32_t fresh = calculator.FreshCount()[k];
-  if (fresh + c > frame_.Capacity()) EngineReport("error 2");
+  if (fresh + c > frame_.Capacity()) Report("error 2");
   frame_.LoadFrom(source, calculator.FrameStart()[k], fresh, c, false);
   carry_.LoadFrom(inputCopy_, calculator.TailStart()[k], calculator.TailLength()[k], 0, false);
   EdgeRamp();
@@ -71,10 +76,10 @@ void TChannel::StoreFrame(const tBufferCalculator& calculator, int32_t k, tSmart
   Crossfade();
   const int32_t N = frameLength_;
   const int32_t t = calculator.TailLength()[k];
-  if (frame_.Capacity() < N) EngineReport("error 3");
+  if (frame_.Capacity() < N) Report("error 3");
   prevTail_.LoadFrom(frame_, N - t, t, 0, false);
   const int32_t pos = (k == 1) ? 0 : calculator.TailStart()[k - 1] + overlap_;
-  if (rampLength_ + N - overlap_ > frame_.Capacity()) EngineReport("error 4");
+  if (rampLength_ + N - overlap_ > frame_.Capacity()) Report("error 4");
   dest.LoadFrom(frame_, rampLength_, N - overlap_, pos, false);
 }
 
@@ -88,11 +93,11 @@ void TChannel::EdgeRamp() {
     const bool headFits = i < room;
     const bool tailFits = j >= 0 && j < room;
     if (!headFits && !headReported) {
-      EngineReport("error 5");
+      Report("error 5");
       headReported = true;
     }
     if (!tailFits && !tailReported) {
-      EngineReport("error 6");
+      Report("error 6");
       tailReported = true;
     }
     for (int ch = 0; ch < channels; ++ch) {
@@ -107,7 +112,7 @@ void TChannel::Scale(float gain) {
   const float x = gain / static_cast<float>(frameLength_ / 2);
   int32_t end = frameLength_;
   if (end > frame_.Capacity()) {
-    EngineReport("error 7");
+    Report("error 7");
     end = frame_.Capacity();
   }
   for (int ch = 0; ch < ChannelCount(frame_); ++ch) {
@@ -122,7 +127,7 @@ void TChannel::Crossfade() {
   int32_t end = overlap_ - R;  // one past the last blended sample
   const int32_t room = std::min(frame_.Capacity(), prevTail_.Capacity());
   if (end > room) {
-    EngineReport("error 8");
+    Report("error 8");
     end = room;
   }
   for (int ch = 0; ch < ChannelCount(frame_); ++ch) {

@@ -19,10 +19,13 @@
 //   the channel count changes; frame operations allocate nothing once the input
 //   copy has the buffer's size. In place on the one buffer: LoadFrame and
 //   StoreFrame may be handed the same buffer, as the pipeline does.
-// - Consistency checks "error 1" ... "error 8" go to EngineReport and the
-//   operation goes on, skipping only what would fall outside the frame.
+// - Consistency checks "error 1" ... "error 8" are counted by the channel itself
+//   (ReportCount, LastReport) and the operation goes on, skipping only what
+//   would fall outside the frame. Recording a report neither allocates nor
+//   locks; the observers may be read from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/buffer_calculator.h"
@@ -52,6 +55,11 @@ class TChannel {
   int32_t Overlap() const { return overlap_; }
   int32_t RampLength() const { return rampLength_; }
 
+  // Consistency reports since construction, and the text of the latest one
+  // ("error 1" ... "error 8"; nullptr before the first).
+  int64_t ReportCount() const { return reportCount_.load(std::memory_order_acquire); }
+  const char* LastReport() const { return lastReport_.load(std::memory_order_relaxed); }
+
   tSmartBuffer& Frame() { return frame_; }
   tSmartBuffer& Carry() { return carry_; }
   tSmartBuffer& PrevTail() { return prevTail_; }
@@ -62,6 +70,9 @@ class TChannel {
   const tSmartBuffer& InputCopy() const { return inputCopy_; }
 
  private:
+  // text must stay valid for the channel's life (the callers pass literals).
+  void Report(const char* text);
+
   float overlapFraction_;
   float rampFraction_;
   int32_t frameLength_ = 0;
@@ -71,6 +82,8 @@ class TChannel {
   tSmartBuffer carry_;
   tSmartBuffer prevTail_;
   tSmartBuffer inputCopy_;
+  std::atomic<int64_t> reportCount_{0};
+  std::atomic<const char*> lastReport_{nullptr};
 };
 
 }  // namespace quellar

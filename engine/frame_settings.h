@@ -1,29 +1,42 @@
-// The values one spectral frame works with, taken once at the frame's start so
-// that every stage of the frame agrees on them while the host or the editor
-// changes parameters on other threads. Parameters are the stored, normalised
-// values as the host sends them (not clamped to 0..1); bassHz and trebHz are the
-// instance's derived values. The initialisers are the plug-in's defaults.
+// The values the engine works with, in physical units, taken as one snapshot by
+// the instance and handed to the pipeline with each host block. Every frame of a
+// FIFO buffer uses the snapshot of the block in which the buffer filled, so all
+// stages of a frame agree while parameters change on other threads.
+//
+// The initialisers are neutral values for tests of the engine alone (Remove mode,
+// centre test on, lifter off, unity gain); the plug-in always sends a full snapshot.
 #pragma once
 
 namespace quellar {
 
 struct tFrameSettings {
   float sampleRate = 44100.0f;
+  float outputGain = 1.0f;  // linear factor applied to every output sample
   bool isolate = false;
   bool enableCentre = true;
   bool enableLifter = false;
-  float centreWidth = 0.2f;
-  float centreProfile = 0.6f;
-  float phaseWindow = 0.6f;
-  float phaseProfile = 0.6f;
+  // The band in which bins are judged, in Hz.
   float bassHz = 100.0f;
   float trebHz = 32000.0f;
-  float trackLow = 0.5f;
-  float trackRange = 0.25f;
+  // A centre bin's largest relative level difference |aL - aR| / min(aL, aR) at
+  // level weight 1.
+  float centreWidth = 0.2f;
+  // How the level and phase weights run over the band on a log axis: 0 falls
+  // from 1 to 0, 0.5 is flat at 1, 1 rises from 0 to 1.
+  float centreProfile = 0.5f;
+  float phaseProfile = 0.5f;
+  // A centre bin's largest phase difference, in radians, compared against the
+  // difference divided by pi at phase weight 1.
+  float phaseWindow = 3.14159274f;
+  // The pitch range the lifter tracks, in Hz.
+  float trackLowHz = 185.0f;
+  float trackHighHz = 622.0f;
+  // The half-width of a lifter node as a share of 1.5 lags of the tracked period.
   float nodeWidth = 0.2f;
-  float longNodes = 0.3f;
-  float trackNode = 0.3f;
-  float shortNode = 0.3f;
+  // Node weights: a node scales the cepstrum at its peak by 1 + weight.
+  float longWeight = 0.0f;
+  float trackWeight = 0.0f;
+  float shortWeight = 0.0f;
 };
 
 }  // namespace quellar

@@ -1,17 +1,18 @@
-// What the block pipeline asks of the spectral processing, per FIFO buffer and
-// per frame. Both calls come from the audio thread, inside ProcessBlock.
+// The spectral work of one frame, as the block pipeline sees it. The engine's
+// own stage is the centre processor (with the lifter); tests put simpler ones in.
 #pragma once
+
+#include "engine/frame_settings.h"
 
 namespace quellar {
 
 class IFrameStage {
  public:
   virtual ~IFrameStage() = default;
-  // The normalised Gain parameter (0..1), read once per FIFO buffer.
-  virtual float ReadGain() = 0;
   // Left and right packed half-spectra of one frame of N samples, changed in
-  // place (each array holds at least N + 2 floats).
-  virtual void ProcessSpectra(float* left, float* right, int N) = 0;
+  // place (each array holds at least N + 2 floats). Called on the audio thread;
+  // an exception ends the FIFO buffer (see block_pipeline.h).
+  virtual void ProcessSpectra(float* left, float* right, int N, const tFrameSettings& s) = 0;
 };
 
 }  // namespace quellar

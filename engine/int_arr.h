@@ -1,38 +1,36 @@
-// tIntArr: a growable array of 32-bit signed integers with range-checked access.
-// An index outside 0 ... Count() - 1 throws tEngineError. Resizing keeps the
-// entries that remain and zeroes new ones; only resizing allocates.
+// tIntArr: a growable array of 32-bit signed integers with range-checked access
+// that never throws and never allocates. An index outside 0 ... Count() - 1
+// reads as 0; through the non-const operator[] it yields a spare slot that is
+// zeroed on every such access, so a write there lands nowhere that is ever read
+// back. Resizing keeps the entries that remain and zeroes new ones; only
+// resizing allocates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
-
-#include "engine/engine_error.h"
 
 namespace quellar {
 
 class tIntArr {
  public:
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-  void SetCount(int32_t n) { items_.resize(n > 0 ? static_cast<size_t>(n) : 0u, 0); }
+  void SetCount(int32_t n) { items_.resize(n > 0 ? static_cast<std::size_t>(n) : 0u, 0); }
 
   int32_t& operator[](int32_t i) {
-    Check(i);
-    return items_[static_cast<size_t>(i)];
+    if (!InRange(i)) {
+      spare_ = 0;
+      return spare_;
+    }
+    return items_[static_cast<std::size_t>(i)];
   }
-  int32_t operator[](int32_t i) const {
-    Check(i);
-    return items_[static_cast<size_t>(i)];
-  }
+  int32_t operator[](int32_t i) const { return InRange(i) ? items_[static_cast<std::size_t>(i)] : 0; }
 
  private:
-  void Check(int32_t i) const {
-    if (i < 0 || i >= Count())
-      throw tEngineError("tIntArr index " + std::to_string(i) + " out of range 0.." +
-                         std::to_string(Count() - 1));
-  }
+  bool InRange(int32_t i) const { return i >= 0 && i < Count(); }
 
   std::vector<int32_t> items_;
+  int32_t spare_ = 0;
 };
 
 }  // namespace quellar

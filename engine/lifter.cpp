@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/fft.h"
-#include "engine/pitch.h"
+#include "engine/frame_length.h"
 
 namespace quellar {
 
@@ -16,8 +16,6 @@ constexpr double kPowerFloor = 1e-9;
 // before conversion, so no float-to-integer conversion can overflow.
 constexpr double kIndexLimit = 1099511627776.0;  // 2^40
 constexpr double kWidthLimit = 1073741824.0;     // 2^30, a node width that fits an int
-
-bool IsValidLength(int N) { return N >= 2 && N <= 16384 && (N & (N - 1)) == 0; }
 
 // a / b without a division by zero: a zero divisor gives a signed infinity, or
 // NaN for 0 / 0.
@@ -93,20 +91,14 @@ void AddNode(float* curve, int N, int centre, float weight, int width) {
   }
 }
 
-float NodeWeight(float x, bool isolate) {
-  const double v = x;
-  if (isolate) return static_cast<float>(std::pow(10.0, 20.0 * v / 20.0) - 1.0);
-  return static_cast<float>(-2.0 * v);
-}
-
 tLifterFrame MakeLifterFrame(const tFrameSettings& s, int N) {
   tLifterFrame f;
-  if (!IsValidLength(N)) return f;
+  if (!IsValidFrameLength(N)) return f;
   f.N = N;
   const double fs = s.sampleRate;
   const float binHz = static_cast<float>(fs / N);
-  const float lowHz = TrackLowToHz(s.trackLow);
-  const float highHz = TrackRangeToHz(lowHz, s.trackRange);
+  const float lowHz = s.trackLowHz;
+  const float highHz = s.trackHighHz;
 
   const double lowBin = Quotient(lowHz, binHz);
   const double highBin = Quotient(highHz, binHz);
@@ -122,9 +114,9 @@ tLifterFrame MakeLifterFrame(const tFrameSettings& s, int N) {
     f.iMax = ClampedIndex(std::trunc(longPeriod)) - 1;
   }
 
-  f.longWeight = NodeWeight(s.longNodes, s.isolate);
-  f.trackWeight = NodeWeight(s.trackNode, s.isolate);
-  f.shortWeight = NodeWeight(s.shortNode, s.isolate);
+  f.longWeight = s.longWeight;
+  f.trackWeight = s.trackWeight;
+  f.shortWeight = s.shortWeight;
   f.nodeWidth = s.nodeWidth;
   return f;
 }
@@ -217,7 +209,7 @@ void LogPolarToSpectrum(float* p, const tLifterFrame& f) {
 int ApplyLifter(float* left, float* right, const tLifterFrame& f, float* curve, int curveLen,
                 tLifterNoise& noise) {
   const int N = f.N;
-  if (left == nullptr || right == nullptr || !IsValidLength(N)) return -1;
+  if (left == nullptr || right == nullptr || !IsValidFrameLength(N)) return -1;
   SpectrumToLogPolar(left, f, noise);
   SpectrumToLogPolar(right, f, noise);
   LogPolarToCepstrum(left, N);

@@ -3,7 +3,7 @@
 // Contract:
 // - Input and output: the two half-spectra of one frame, each N + 2 floats in the
 //   unpacked layout (bin k of 0 .. N/2 at elements 2k, 2k + 1; see fft.h), worked
-//   on in place. N is a power of two, 2 .. 16384.
+//   on in place. N is a power of two, 2 .. kMaxFrameLength (16384).
 // - Per channel: tilt the band i0 .. i1, go to log-polar form, inverse RealFFT
 //   into the cepstrum (N/2 times its normalised value), track the lag of the
 //   strongest periodicity in the pitch range, scale the cepstrum around four
@@ -49,9 +49,6 @@ tRect LogPolarToRect(float logMagnitude, float phase);
 // (N - 1) / 2 to curve[0 .. N-1]. Centres at or above N div 2 are skipped;
 // negative widths add nothing.
 void AddNode(float* curve, int N, int centre, float weight, int width);
-
-// Factor 1 + weight at a node's peak: 20x dB in Isolate mode, 1 - 2x in Remove mode.
-float NodeWeight(float x, bool isolate);
 
 // Everything the lifter needs of one frame, derived from the frame's settings.
 struct tLifterFrame {

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
-
-#include "engine/engine_error.h"
 
 namespace quellar {
 
@@ -12,11 +9,6 @@ namespace {
 
 void MoveSamples(float* to, const float* from, int32_t count) {
   std::memmove(to, from, static_cast<size_t>(count) * sizeof(float));
-}
-
-[[noreturn]] void ThrowNegativePosition(const char* name, int32_t value) {
-  throw tEngineError(std::string("tSmartBuffer.LoadFrom called with ") + name + " = " +
-                     std::to_string(value));
 }
 
 }  // namespace
@@ -82,13 +74,12 @@ void tSmartBuffer::Clear() {
   if (stereo_) std::fill_n(channelTable_[1], n, 0.0f);
 }
 
-void tSmartBuffer::LoadFrom(const tSmartBuffer& aSource, int32_t aFromPos, int32_t aCount,
+bool tSmartBuffer::LoadFrom(const tSmartBuffer& aSource, int32_t aFromPos, int32_t aCount,
                             int32_t aToPos, bool aExtend) {
-  if (aFromPos < 0) ThrowNegativePosition("aFromPos", aFromPos);
-  if (aToPos < 0) ThrowNegativePosition("aToPos", aToPos);
+  if (aFromPos < 0 || aToPos < 0) return false;
   const int32_t limit = aExtend ? capacity_ : ValidLength();
   const int32_t sourceLength = aSource.ValidLength();
-  if (aToPos >= limit || aFromPos >= sourceLength) return;
+  if (aToPos >= limit || aFromPos >= sourceLength) return true;
   // 64-bit sums: a count near the int32 limit must clip, not wrap.
   int64_t count = aCount;
   if (aFromPos + count > sourceLength) count = sourceLength - aFromPos;
@@ -103,6 +94,7 @@ void tSmartBuffer::LoadFrom(const tSmartBuffer& aSource, int32_t aFromPos, int32
     }
   }
   if (aExtend) length_ = aToPos + n;
+  return true;
 }
 
 void tSmartBuffer::ReadHostInputs(const float* const* inputs, int32_t count) {

@@ -11,8 +11,9 @@
 //   channel pointers. Data(1) is null for a mono buffer, both are null when
 //   Capacity is 0.
 // - LoadFrom copies overlap-safe (as if through a temporary) and clips every
-//   position and count to what both buffers hold; a negative position throws
-//   tEngineError before anything changes.
+//   position and count to what both buffers hold. A negative position makes it
+//   return false before anything changes; otherwise it returns true. It never
+//   throws or allocates.
 // - Nothing here locks; only SetCapacity/SetLength/SetStereo/AssignFormat/Create
 //   can allocate, and only when the capacity grows or the channel count changes.
 #pragma once
@@ -52,7 +53,9 @@ class tSmartBuffer {
   // buffer's Length (aExtend false) or Capacity (aExtend true, and Length then
   // becomes the end of the copied stretch). A mono source feeds both channels of
   // a stereo buffer; a mono buffer takes channel 0 of a stereo source.
-  void LoadFrom(const tSmartBuffer& aSource, int32_t aFromPos, int32_t aCount, int32_t aToPos,
+  // Returns false, changing nothing, when aFromPos or aToPos is negative; true
+  // otherwise, also when clipping leaves nothing to copy.
+  bool LoadFrom(const tSmartBuffer& aSource, int32_t aFromPos, int32_t aCount, int32_t aToPos,
                 bool aExtend);
   // Copies count samples from the host's channel arrays: Length = count, stereo
   // exactly when inputs[1] is not null. A null inputs or inputs[0] reads as

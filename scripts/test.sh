@@ -33,7 +33,7 @@ run_tests() {
   grep -E '\(Skipped\)' "$skipped.log" | sed "s|^[[:space:]]*[0-9]* - |test in $dir: |" >>"$skipped" || true
 }
 summary() {
-  if [ -s "$skipped" ]; then echo "Skipped (optional pieces missing):"; sort -u "$skipped" | sed 's/^Skipped: //; s/^/  /'; fi
+  if [ -s "$skipped" ]; then echo "Skipped in this run:"; sort -u "$skipped" | sed 's/^Skipped: //; s/^/  /'; fi
 }
 
 build build -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON -DQUELLAR_SKIP_TOOLS=

@@ -1,10 +1,10 @@
-// The seam between the plug-in instance and its editor bridge. The instance
-// creates the bridge through CreateQuellarEditor (provided by the editor library)
-// and tells it of every parameter the host sets.
+// The seam between the plug-in instance and its editor bridge. The entry point
+// hands the instance a factory for the bridge, so that the instance itself builds
+// without the editor; the instance tells the bridge of every parameter the host sets.
 #pragma once
 
 #include "platform/vst2/eff_editor.h"
-#include "shell/parameter_interface.h"
+#include "shell/parameter_table.h"
 
 namespace quellar {
 
@@ -17,6 +17,6 @@ class TQuellarEditorLink : public TEffEditor {
 
 // Creates the bridge; it registers itself as the effect's editor (setEditor), so
 // the effect owns and frees it.
-TQuellarEditorLink* CreateQuellarEditor(TAudioEffect* effect, IQuellarParameters* parameters);
+using tEditorFactory = TQuellarEditorLink* (*)(TAudioEffect* effect, IQuellarParameters* parameters);
 
 }  // namespace quellar

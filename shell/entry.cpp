@@ -1,6 +1,8 @@
-// The library's entry: hosts look up VSTPluginMain, older ones main.
+// The library's entry: hosts look up VSTPluginMain, older ones main. Here the
+// instance meets its editor: it is handed the editor bridge's factory.
 #include <new>
 
+#include "editor/quellar_editor.h"
 #include "platform/os/fpu_guard.h"
 #include "platform/vst2/vst2_abi.h"
 #include "shell/quellar.h"
@@ -12,7 +14,7 @@ vst2::AEffect* CreateInstance(vst2::HostCallback audioMaster) {
   quellar::os::tFpuGuard guard;
   try {
     if (audioMaster(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    auto* effect = new quellar::TQuellar(audioMaster);
+    auto* effect = new quellar::TQuellar(audioMaster, &quellar::CreateQuellarEditor);
     return effect->getAeffect();
   } catch (...) {
     return nullptr;  // out of memory or any other failure: the host sees a refusal

@@ -3,18 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/parameter_interface.h"
+#include "platform/vst2/float_text.h"
+#include "shell/parameter_units.h"
+#include "shell/pitch.h"
 
 namespace quellar {
 
 namespace {
-
-const char* const kNames[kParameterCount] = {
-    "Isolate      ", "Gain         ", "EnableCentre ", "BassCutoff   ",
-    "TrebCutoff   ", "CentreWidth  ", "CentreProfile", "PhaseWindow  ",
-    "PhaseProfile ", "EnableLifter ", "TrackLow     ", "TrackRange   ",
-    "NodeWidth    ", "LongNodes    ", "TrackNode    ", "ShortNode    ",
-};
 
 // Semitones above A.
 const char* const kNoteNames[13] = {"A",  "Bb", "B",  "C",  "C#", "D", "Eb",
@@ -23,7 +18,36 @@ const char* const kNoteNames[13] = {"A",  "Bb", "B",  "C",  "C#", "D", "Eb",
 }  // namespace
 
 const char* ParameterName(int index) {
-  return index >= 0 && index < kParameterCount ? kNames[index] : nullptr;
+  return IsParameter(index) ? kParameterTable[static_cast<size_t>(index)].Name : nullptr;
+}
+
+std::string ParameterDisplay(int index, const tParameterValues& values) {
+  if (!IsParameter(index)) return {};
+  const float v = values[index];
+  char text[64];
+  switch (kParameterTable[static_cast<size_t>(index)].Display) {
+    case tDisplayKind::YesNo:
+      return values.On(index) ? "Yes     " : "No      ";
+    case tDisplayKind::Number:
+      FloatToShortText(v, text, sizeof text);
+      return text;
+    case tDisplayKind::BassHz:
+      FloatToShortText(BassHz(v), text, sizeof text);
+      return text;
+    case tDisplayKind::TrebHz:
+      FloatToShortText(TrebHz(v), text, sizeof text);
+      return text;
+    case tDisplayKind::Percent:
+      return RoundedText(CentreWidthPercent(v)) + "%";
+    case tDisplayKind::PiMultiple:
+      FloatGeneralText(v, text, sizeof text);
+      return std::string(text) + " pi";
+    case tDisplayKind::TrackLowPitch:
+      return PitchText(TrackLowToHz(v));
+    case tDisplayKind::TrackHighPitch:
+      return PitchText(TrackRangeToHz(TrackLowToHz(values[kTrackLow]), v));
+  }
+  return {};
 }
 
 std::string HzToNoteName(float hz) {

@@ -1,13 +1,18 @@
 // The texts the host shows for the parameters, and the note names of pitches.
 #pragma once
 
-#include <cstddef>
 #include <string>
+
+#include "shell/parameter_table.h"
 
 namespace quellar {
 
 // Name padded with spaces to 13 characters; nullptr outside 0..15.
 const char* ParameterName(int index);
+
+// The display text of parameter `index` at `values` ("Yes     ", "100", "10%",
+// "0.600000023841858 pi", "F#3 (185)", ...); empty outside 0..15.
+std::string ParameterDisplay(int index, const tParameterValues& values);
 
 // "A4", "C#3", ...: the note nearest to hz, "0" below 1e-9 Hz, "?" when there is
 // none (an infinite or NaN frequency).

@@ -1,26 +1,26 @@
-// TQuellar: the plug-in instance. It holds the sixteen parameters (lock-free
-// atomics: the audio thread reads what the host's threads write), the derived
-// values, the audio engine and the editor bridge.
+// TQuellar: the plug-in instance. It holds the sixteen parameters as the host
+// sends them (lock-free atomics: the audio thread reads what the host's threads
+// write), turns them into one snapshot in physical units per host block for its
+// audio engine, and owns the editor bridge when it was given a factory for one.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
-#include "engine/block_pipeline.h"
-#include "engine/frame_settings.h"
-#include "engine/centre_processor.h"
-#include "engine/frame_stage.h"
+#include "engine/audio_engine.h"
 #include "platform/vst2/audio_effect.h"
 #include "shell/editor_link.h"
-#include "shell/parameter_interface.h"
+#include "shell/parameter_table.h"
 
 namespace quellar {
 
-class TQuellar final : public TAudioEffect, public IQuellarParameters, private IFrameStage {
+class TQuellar final : public TAudioEffect, public IQuellarParameters {
  public:
   static constexpr int32_t kUniqueId = vst2::FourCC("DuRo");
 
-  explicit TQuellar(vst2::HostCallback audioMaster);
+  // editorFactory may be null: an instance without an editor.
+  TQuellar(vst2::HostCallback audioMaster, tEditorFactory editorFactory);
   ~TQuellar() override;
 
   // Life cycle and programs.
@@ -45,46 +45,19 @@ class TQuellar final : public TAudioEffect, public IQuellarParameters, private I
   void process(float** inputs, float** outputs, int32_t sampleFrames) override;
   void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
 
-  bool GetIsolate() const { return Isolate.load(std::memory_order_relaxed); }
-  void SetIsolate(bool v) { Isolate.store(v, std::memory_order_relaxed); }
-  bool GetEnableCentre() const { return EnableCentre.load(std::memory_order_relaxed); }
-  void SetEnableCentre(bool v) { EnableCentre.store(v, std::memory_order_relaxed); }
-  bool GetEnableLifter() const { return EnableLifter.load(std::memory_order_relaxed); }
-  void SetEnableLifter(bool v) { EnableLifter.store(v, std::memory_order_relaxed); }
-
-  void UpdateDerivedValues();
-
   // IQuellarParameters, for the editor bridge.
   tParameterValues ReadParameters() const override;
   void WriteParameters(const tParameterValues& values) override;
 
-  const TBlockPipeline& Pipeline() const { return pipeline_; }
-
-  // The parameters, named as the host knows them.
-  std::atomic<bool> Isolate{false};
-  std::atomic<float> Gain{0.5f};
-  std::atomic<bool> EnableCentre{true};
-  std::atomic<float> BassCutoff{0.25f}, TrebCutoff{1.0f}, CentreWidth{0.2f};
-  std::atomic<float> CentreProfile{0.6f}, PhaseWindow{0.6f}, PhaseProfile{0.6f};
-  std::atomic<bool> EnableLifter{false};
-  std::atomic<float> TrackLow{0.5f}, TrackRange{0.25f}, NodeWidth{0.2f};
-  std::atomic<float> LongNodes{0.3f}, TrackNode{0.3f}, ShortNode{0.3f};
-
-  // Derived values.
-  std::atomic<float> BassHz{100.0f}, TrebHz{32000.0f}, CentreWidthPercent{10.0f};
+  // The snapshot in physical units that the next block will be processed with.
+  tFrameSettings FrameSettings() const;
 
  private:
-  // IFrameStage: what the pipeline asks of the instance.
-  float ReadGain() override;
-  void ProcessSpectra(float* left, float* right, int N) override;
-
-  std::atomic<float>* FloatParameter(int32_t index);
-  std::atomic<bool>* BoolParameter(int32_t index);
-  tFrameSettings TakeFrameSettings() const;
+  void Store(int32_t index, float value);
 
   char ProgramName[kTextLimit + 1] = {};
-  TBlockPipeline pipeline_;
-  TCentreProcessor spectra_;
+  std::array<std::atomic<float>, kParameterCount> values_;
+  TAudioEngine engine_;
   TQuellarEditorLink* editorBridge_ = nullptr;  // owned by the base class
 };
 

@@ -75,9 +75,9 @@ TEST_F(EditFormTest, NewFormShowsTheCreationState) {
   const tParameterValues defaults;
   for (size_t i = 0; i < layout::kKnobs.size(); ++i) {
     EXPECT_EQ(form.Knob(static_cast<int>(i)).Labels().Count(), 0);
-    EXPECT_EQ(form.Knob(static_cast<int>(i)).Value(), defaults.Get(layout::kKnobs[i].Parameter));
+    EXPECT_EQ(form.Knob(static_cast<int>(i)).Value(), defaults[layout::kKnobs[i].Parameter]);
   }
-  for (int p = 0; p < kParameterCount; ++p) EXPECT_EQ(form.ParameterMirror().Get(p), defaults.Get(p)) << p;
+  for (int p = 0; p < kParameterCount; ++p) EXPECT_EQ(form.ParameterMirror()[p], defaults[p]) << p;
 }
 
 TEST_F(EditFormTest, ElementsSitWherePlacedAndPaintInOrder) {
@@ -116,8 +116,8 @@ TEST(EditFormRange, ShowsNotesAndRoundedFrequencies) {
   };
   TQuellarEditForm form;
   for (const tCase& c : cases) {
-    form.UpdateTrackLow(c.low);
-    form.UpdateTrackRange(c.range);
+    form.UpdateParameter(kTrackLow, c.low);
+    form.UpdateParameter(kTrackRange, c.range);
     EXPECT_EQ(form.labLCDRange().Caption(), c.text) << c.low << ' ' << c.range;
   }
 }
@@ -145,51 +145,51 @@ TEST_F(EditFormTest, KnobDragReachesTheBridgeOnlyAtRelease) {
   // Far outside the knob the drag still follows the pointer's angle.
   form.MouseMove(ui::ssLeft, right.X + 300, right.Y);
   EXPECT_EQ(spy.calls, 0);
-  EXPECT_FLOAT_EQ(form.ParameterMirror().Gain, 0.5f);
+  EXPECT_FLOAT_EQ(form.ParameterMirror()[kGain], 0.5f);
   const float shown = form.Knob(0).Value();
   EXPECT_NEAR(shown, 0.5f + 0.25f / (1 - layout::kKnobWedge), 0.01f);
   form.MouseUp(ui::TMouseButton::Left, 0, right.X + 300, right.Y);
   ASSERT_EQ(spy.calls, 1);
-  EXPECT_EQ(spy.seen.Gain, shown);
-  EXPECT_EQ(form.ParameterMirror().Gain, shown);
+  EXPECT_EQ(spy.seen[kGain], shown);
+  EXPECT_EQ(form.ParameterMirror()[kGain], shown);
 }
 
 TEST_F(EditFormTest, ReleaseWithoutMovementStillWritesEverything) {
   const ui::TPoint top = KnobPoint(layout::kKnobs[1], 0.25);  // Bass Cutoff at its middle
-  form.UpdateBassCutoff(0.5f);
+  form.UpdateParameter(kBassCutoff, 0.5f);
   spy.calls = 0;
   form.MouseDown(ui::TMouseButton::Left, ui::ssLeft, top.X, top.Y);
   form.MouseUp(ui::TMouseButton::Left, 0, top.X, top.Y);
   EXPECT_EQ(spy.calls, 1);
-  EXPECT_FLOAT_EQ(spy.seen.BassCutoff, 0.5f);
+  EXPECT_FLOAT_EQ(spy.seen[kBassCutoff], 0.5f);
 }
 
 TEST_F(EditFormTest, EngageButtonsGreyAndFreezeTheirSixKnobs) {
   struct tCase {
     TRubberLEDButton& button;
     const std::array<int, 6>& knobs;
-    bool tParameterValues::*flag;
+    int flag;
   };
-  const tCase cases[] = {{form.rbEnableCentre(), layout::kCentreKnobs, &tParameterValues::EnableCentre},
-                         {form.rbEnableLifter(), layout::kLifterKnobs, &tParameterValues::EnableLifter}};
+  const tCase cases[] = {{form.rbEnableCentre(), layout::kCentreKnobs, kEnableCentre},
+                         {form.rbEnableLifter(), layout::kLifterKnobs, kEnableLifter}};
   for (const tCase& c : cases) {
-    const bool before = form.ParameterMirror().*c.flag;
+    const bool before = form.ParameterMirror().On(c.flag);
     Click(c.button);
-    EXPECT_EQ(form.ParameterMirror().*c.flag, !before);
+    EXPECT_EQ(form.ParameterMirror().On(c.flag), !before);
     for (int k : c.knobs) EXPECT_EQ(form.Knob(k).Enabled(), !before);
   }
   // Now the FFT knobs are off: a press on one changes nothing and sends nothing,
   // but their values stay in the mirror and are written with any later change.
-  form.UpdateCentreWidth(0.4f);
+  form.UpdateParameter(kCentreWidth, 0.4f);
   spy.calls = 0;
   const ui::TPoint p = KnobPoint(layout::kKnobs[3], 0.0);
   form.MouseDown(ui::TMouseButton::Left, ui::ssLeft, p.X, p.Y);
   form.MouseUp(ui::TMouseButton::Left, 0, p.X, p.Y);
   EXPECT_EQ(spy.calls, 0);
   EXPECT_FLOAT_EQ(form.Knob(3).Value(), 0.4f);
-  form.UpdateGain(0.7f);
-  EXPECT_FLOAT_EQ(spy.seen.CentreWidth, 0.4f);
-  EXPECT_FALSE(spy.seen.EnableCentre);
+  form.UpdateParameter(kGain, 0.7f);
+  EXPECT_FLOAT_EQ(spy.seen[kCentreWidth], 0.4f);
+  EXPECT_FALSE(spy.seen.On(kEnableCentre));
 }
 
 TEST_F(EditFormTest, ModeButtonsActAsRadioButtons) {
@@ -200,29 +200,29 @@ TEST_F(EditFormTest, ModeButtonsActAsRadioButtons) {
   EXPECT_EQ(form.rbModeRemove().ButtonState(), State::rlbUpOff);
   EXPECT_EQ(spy.calls, 0);
   form.MouseUp(ui::TMouseButton::Left, 0, iso.Left() + 5, iso.Top() + 5);
-  EXPECT_TRUE(form.ParameterMirror().Isolate);
+  EXPECT_TRUE(form.ParameterMirror().On(kIsolate));
   EXPECT_EQ(form.rbModeIsolate().ButtonState(), State::rlbUpOn);
   EXPECT_EQ(form.NodeCaption(0).Caption(), "+10db");
   EXPECT_EQ(spy.calls, 1);
 
   // Clicking the lit button leaves the mode as it is.
   Click(form.rbModeIsolate());
-  EXPECT_TRUE(form.ParameterMirror().Isolate);
+  EXPECT_TRUE(form.ParameterMirror().On(kIsolate));
   EXPECT_EQ(form.rbModeIsolate().ButtonState(), State::rlbUpOn);
   EXPECT_EQ(form.rbModeRemove().ButtonState(), State::rlbUpOff);
   EXPECT_EQ(spy.calls, 2);
 
   Click(form.rbModeRemove());
-  EXPECT_FALSE(form.ParameterMirror().Isolate);
+  EXPECT_FALSE(form.ParameterMirror().On(kIsolate));
   EXPECT_EQ(form.rbModeRemove().ButtonState(), State::rlbUpOn);
   EXPECT_EQ(form.rbModeIsolate().ButtonState(), State::rlbUpOff);
 }
 
 TEST_F(EditFormTest, OutOfRangeValuesAreShownUnchanged) {
-  form.UpdateGain(1.5f);
+  form.UpdateParameter(kGain, 1.5f);
   EXPECT_EQ(form.Knob(0).Value(), 1.5f);
-  EXPECT_EQ(form.ParameterMirror().Gain, 1.5f);
-  form.UpdateTrackLow(std::nanf(""));
+  EXPECT_EQ(form.ParameterMirror()[kGain], 1.5f);
+  form.UpdateParameter(kTrackLow, std::nanf(""));
   EXPECT_NE(form.labLCDRange().Caption().find('?'), std::string::npos);
 }
 

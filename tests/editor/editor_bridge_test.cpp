@@ -68,8 +68,8 @@ struct EditorBridgeTest : ::testing::Test {
     editor = new TQuellarEditor(&effect, &params, [this] { return std::make_unique<tFakeWindow>(window); });
   }
   // A host change: the stored value first, then the notice (as setParameter does).
-  void HostSets(float tParameterValues::*field, float v, int index) {
-    params.values.*field = v;
+  void HostSets(int index, float v) {
+    params.values[index] = v;
     editor->ParameterChanged(index);
   }
 
@@ -107,14 +107,14 @@ TEST_F(EditorBridgeTest, OpenRefusesNullAndBadWindows) {
 }
 
 TEST_F(EditorBridgeTest, OpenCopiesEveryValueAndWritesNothingBack) {
-  params.values.Isolate = true;
-  params.values.EnableLifter = true;
-  params.values.Gain = 0.9f;
-  params.values.TrackLow = 0.0f;
-  params.values.ShortNode = 0.8f;
+  params.values[kIsolate] = 1.0f;
+  params.values[kEnableLifter] = 1.0f;
+  params.values[kGain] = 0.9f;
+  params.values[kTrackLow] = 0.0f;
+  params.values[kShortNode] = 0.8f;
   ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
   const TQuellarEditForm& form = *editor->Form();
-  for (int p = 0; p < kParameterCount; ++p) EXPECT_EQ(form.ParameterMirror().Get(p), params.values.Get(p)) << p;
+  for (int p = 0; p < kParameterCount; ++p) EXPECT_EQ(form.ParameterMirror()[p], params.values[p]) << p;
   EXPECT_EQ(editor->Form()->Knob(12).Value(), 0.8f);
   EXPECT_TRUE(editor->Form()->Knob(12).Enabled());
   EXPECT_EQ(editor->Form()->NodeCaption(0).Caption(), "+10db");
@@ -128,7 +128,7 @@ TEST_F(EditorBridgeTest, CloseThenOpenShowsTheSameFormRefreshed) {
   editor->close();
   EXPECT_EQ(window.detaches, 1);
   EXPECT_EQ(window.parent, 0u);
-  params.values.BassCutoff = 0.75f;  // changed while closed, without a notice
+  params.values[kBassCutoff] = 0.75f;  // changed while closed, without a notice
   ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent + 1)));
   EXPECT_EQ(editor->Form(), form);
   EXPECT_EQ(form->Knob(1).Value(), 0.75f);
@@ -137,25 +137,25 @@ TEST_F(EditorBridgeTest, CloseThenOpenShowsTheSameFormRefreshed) {
 
 TEST_F(EditorBridgeTest, HostChangesReachTheFormWithoutEcho) {
   // Before the form exists nothing happens; the next open copies the value.
-  HostSets(&tParameterValues::Gain, 0.1f, kGain);
+  HostSets(kGain, 0.1f);
   ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
   TQuellarEditForm& form = *editor->Form();
   EXPECT_EQ(form.Knob(0).Value(), 0.1f);
 
   // On the UI thread (the one that opened the editor) the form follows at once.
-  HostSets(&tParameterValues::TrackRange, 1.0f, kTrackRange);
-  EXPECT_EQ(form.ParameterMirror().TrackRange, 1.0f);
+  HostSets(kTrackRange, 1.0f);
+  EXPECT_EQ(form.ParameterMirror()[kTrackRange], 1.0f);
   EXPECT_EQ(form.labLCDRange().Caption(), "F#3 to F#7 (185 to 2960 Hz)");
-  params.values.EnableCentre = false;
+  params.values[kEnableCentre] = 0.0f;
   editor->ParameterChanged(kEnableCentre);
   EXPECT_FALSE(form.Knob(1).Enabled());
 
   // From another thread only a flag is set; the next idle shows the value.
-  std::thread audio([&] { HostSets(&tParameterValues::PhaseWindow, 0.95f, kPhaseWindow); });
+  std::thread audio([&] { HostSets(kPhaseWindow, 0.95f); });
   audio.join();
-  EXPECT_EQ(form.ParameterMirror().PhaseWindow, 0.6f);
+  EXPECT_EQ(form.ParameterMirror()[kPhaseWindow], 0.6f);
   editor->idle();
-  EXPECT_EQ(form.ParameterMirror().PhaseWindow, 0.95f);
+  EXPECT_EQ(form.ParameterMirror()[kPhaseWindow], 0.95f);
   EXPECT_EQ(form.Knob(5).Value(), 0.95f);
 
   editor->ParameterChanged(-1);
@@ -166,14 +166,14 @@ TEST_F(EditorBridgeTest, HostChangesReachTheFormWithoutEcho) {
 TEST_F(EditorBridgeTest, HiddenFormFollowsHostChangesToo) {
   vst2::ERect* rect = nullptr;
   editor->getRect(&rect);
-  HostSets(&tParameterValues::NodeWidth, 0.66f, kNodeWidth);
+  HostSets(kNodeWidth, 0.66f);
   EXPECT_EQ(editor->Form()->Knob(9).Value(), 0.66f);
   EXPECT_EQ(params.writes, 0);
 }
 
 TEST_F(EditorBridgeTest, UserChangeWritesAllSixteenValues) {
-  params.values.TrackNode = 0.55f;
-  params.values.Isolate = true;
+  params.values[kTrackNode] = 0.55f;
+  params.values[kIsolate] = 1.0f;
   ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
   TQuellarEditForm& form = *editor->Form();
   // A click on Remove: at release the whole mirror goes to the plug-in.
@@ -182,9 +182,9 @@ TEST_F(EditorBridgeTest, UserChangeWritesAllSixteenValues) {
   EXPECT_EQ(params.writes, 0);
   form.MouseUp(ui::TMouseButton::Left, 0, remove.Left() + 4, remove.Top() + 4);
   EXPECT_EQ(params.writes, 1);
-  EXPECT_FALSE(params.values.Isolate);
-  EXPECT_EQ(params.values.TrackNode, 0.55f);
-  for (int p = 0; p < kParameterCount; ++p) EXPECT_EQ(params.values.Get(p), form.ParameterMirror().Get(p)) << p;
+  EXPECT_FALSE(params.values.On(kIsolate));
+  EXPECT_EQ(params.values[kTrackNode], 0.55f);
+  for (int p = 0; p < kParameterCount; ++p) EXPECT_EQ(params.values[p], form.ParameterMirror()[p]) << p;
 }
 
 TEST_F(EditorBridgeTest, IdleWithoutAnOpenEditorDoesNothing) {

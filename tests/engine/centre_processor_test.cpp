@@ -14,6 +14,7 @@ namespace quellar {
 namespace {
 
 using testing_support::MakeSpectrum;
+using testing_support::PluginDefaults;
 using testing_support::NoiseSpectrum;
 using testing_support::SetBin;
 using testing_support::tGuardedFloats;
@@ -23,21 +24,18 @@ constexpr double kFs = 44100.0;
 constexpr float kPiBelow = 3.1415925f;  // the floats on either side of pi
 constexpr float kPiAbove = 3.1415927f;
 
-// The PhaseWindow value that gives a phase window of `radians`.
-float PhaseWindowFor(double radians) {
-  return static_cast<float>(1.0 - std::log2(M_PI / radians) / 8.0);
-}
+constexpr float kPi = static_cast<float>(M_PI);
 
 float BinHz(double fs, int N) { return static_cast<float>(fs / N); }
 
 // Settings that make every in-band bin weigh 1 in both tests and open the phase test.
 tFrameSettings FlatSettings(bool isolate, float width) {
-  tFrameSettings s;
+  tFrameSettings s = PluginDefaults();
   s.isolate = isolate;
   s.centreWidth = width;
   s.centreProfile = 0.5f;
   s.phaseProfile = 0.5f;
-  s.phaseWindow = 1.0f;
+  s.phaseWindow = kPi;
   return s;
 }
 
@@ -161,18 +159,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, tPhaseCases,
     ::testing::Values(
         // Phases 3 and -3: distance (6 - pi) / pi = 0.9099.
-        tPhaseCase{"PlusMinus3_WindowPi", 3.0, -3.0, 1.0f, true},
-        tPhaseCase{"PlusMinus3_WindowAbove", 3.0, -3.0, PhaseWindowFor(0.915), true},
-        tPhaseCase{"PlusMinus3_WindowBelow", 3.0, -3.0, PhaseWindowFor(0.905), false},
-        tPhaseCase{"PlusMinus3_WindowQuarterPi", 3.0, -3.0, 0.75f, false},
-        // PhaseWindow 1 opens the test for any pair of phases.
-        tPhaseCase{"Opposite_WindowOne", 0.0, M_PI - 1e-3, 1.0f, true},
-        tPhaseCase{"Quarter_WindowOne", 0.5, 0.5 + M_PI / 2, 1.0f, true},
-        // PhaseWindow 0: a difference within pi^2/256 = 0.0386 rad above 0 or above pi.
-        tPhaseCase{"Zero_Diff0.03", 0.4, 0.43, 0.0f, true},
-        tPhaseCase{"Zero_Diff0.045", 0.4, 0.445, 0.0f, false},
-        tPhaseCase{"Zero_DiffPiPlus0.03", 1.6, 1.6 - M_PI - 0.03, 0.0f, true},
-        tPhaseCase{"Zero_DiffPiMinus0.05", 1.6, 1.6 - M_PI + 0.05, 0.0f, false}),
+        tPhaseCase{"PlusMinus3_WindowPi", 3.0, -3.0, kPi, true},
+        tPhaseCase{"PlusMinus3_WindowAbove", 3.0, -3.0, 0.915f, true},
+        tPhaseCase{"PlusMinus3_WindowBelow", 3.0, -3.0, 0.905f, false},
+        tPhaseCase{"PlusMinus3_WindowQuarterPi", 3.0, -3.0, kPi / 4, false},
+        // A window of pi opens the test for any pair of phases.
+        tPhaseCase{"Opposite_WindowOne", 0.0, M_PI - 1e-3, kPi, true},
+        tPhaseCase{"Quarter_WindowOne", 0.5, 0.5 + M_PI / 2, kPi, true},
+        // A window of pi/256: a difference within pi^2/256 = 0.0386 rad above 0 or above pi.
+        tPhaseCase{"Zero_Diff0.03", 0.4, 0.43, kPi / 256, true},
+        tPhaseCase{"Zero_Diff0.045", 0.4, 0.445, kPi / 256, false},
+        tPhaseCase{"Zero_DiffPiPlus0.03", 1.6, 1.6 - M_PI - 0.03, kPi / 256, true},
+        tPhaseCase{"Zero_DiffPiMinus0.05", 1.6, 1.6 - M_PI + 0.05, kPi / 256, false}),
     [](const ::testing::TestParamInfo<tPhaseCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n) {
@@ -225,7 +223,7 @@ TEST_F(tProcessorFixture, ProfilesFollowLogFrequencyAcrossTheBand) {
     double atBass, atTreb;  // weight at w = 0 and w = 1
   } cases[] = {{0.5f, 1.0, 1.0}, {1.0f, 0.0, 1.0}, {0.0f, 1.0, 0.0}, {0.6f, 0.8, 1.0}, {0.25f, 1.0, 0.5}};
   for (const auto& c : cases) {
-    tFrameSettings s;
+    tFrameSettings s = PluginDefaults();
     s.centreProfile = c.profile;
     s.phaseProfile = c.profile;
     proc->UpdateProfiles(kN, s);
@@ -243,7 +241,7 @@ TEST_F(tProcessorFixture, ProfilesFollowLogFrequencyAcrossTheBand) {
     }
   }
   // With TrebHz above Nyquist the top bin sits at w = 0.935.
-  tFrameSettings s;
+  tFrameSettings s = PluginDefaults();
   s.centreProfile = 1.0f;
   proc->UpdateProfiles(kN, s);
   EXPECT_NEAR(proc->CentreWeight(kN / 2 - 1), 0.935, 0.001);
@@ -252,7 +250,7 @@ TEST_F(tProcessorFixture, ProfilesFollowLogFrequencyAcrossTheBand) {
 TEST_F(tProcessorFixture, TablesFollowANewBandFromTheNextFrame) {
   tGuardedFloats left = MakeSpectrum(kN);
   tGuardedFloats right = MakeSpectrum(kN);
-  tFrameSettings s;
+  tFrameSettings s = PluginDefaults();
   const int k = 50;  // 538 Hz
   proc->ProcessSpectra(left.data(), right.data(), kN, s);
   EXPECT_GT(proc->CentreWeight(k), 0.0f);
@@ -315,7 +313,7 @@ TEST_F(tProcessorFixture, BothSwitchesOffLeaveTheSpectraUnchanged) {
     tGuardedFloats right = NoiseSpectrum(kN, 12);
     const std::vector<float> inL = left.Copy();
     const std::vector<float> inR = right.Copy();
-    tFrameSettings s;
+    tFrameSettings s = PluginDefaults();
     s.isolate = isolate;
     s.enableCentre = false;
     s.enableLifter = false;
@@ -340,7 +338,7 @@ TEST_F(tProcessorFixture, RemoveWithLifterReturnsBinsBelowTrackLowExactly) {
     tGuardedFloats right = testing_support::HarmonicSpectrum(kN, kFs, 220.0, 0.08);
     const std::vector<float> inL = left.Copy();
     const std::vector<float> inR = right.Copy();
-    tFrameSettings s;
+    tFrameSettings s = PluginDefaults();
     s.enableCentre = centre;
     s.enableLifter = true;
     proc->ProcessSpectra(left.data(), right.data(), kN, s);
@@ -363,7 +361,7 @@ TEST_F(tProcessorFixture, LifterCurveIsReservedOnceAndOnlyGrows) {
   EXPECT_EQ(proc->LifterCapacity(), 4100);
   tGuardedFloats left = NoiseSpectrum(kN, 3);
   tGuardedFloats right = NoiseSpectrum(kN, 4);
-  tFrameSettings s;
+  tFrameSettings s = PluginDefaults();
   s.enableLifter = true;
   proc->ProcessSpectra(left.data(), right.data(), kN, s);
   EXPECT_EQ(proc->LifterCapacity(), 4100);
@@ -385,15 +383,15 @@ TEST(CentreProcessorRobustness, AbsurdSettingsAndBinsAreSurvived) {
   float tFrameSettings::*fields[] = {
       &tFrameSettings::sampleRate,  &tFrameSettings::centreWidth, &tFrameSettings::centreProfile,
       &tFrameSettings::phaseWindow, &tFrameSettings::phaseProfile, &tFrameSettings::bassHz,
-      &tFrameSettings::trebHz,      &tFrameSettings::trackLow,    &tFrameSettings::trackRange,
-      &tFrameSettings::nodeWidth,   &tFrameSettings::longNodes,   &tFrameSettings::trackNode,
-      &tFrameSettings::shortNode};
+      &tFrameSettings::trebHz,      &tFrameSettings::trackLowHz,  &tFrameSettings::trackHighHz,
+      &tFrameSettings::nodeWidth,   &tFrameSettings::longWeight,  &tFrameSettings::trackWeight,
+      &tFrameSettings::shortWeight, &tFrameSettings::outputGain};
   const int N = 1024;
   auto proc = std::make_unique<TCentreProcessor>(7u);
   for (auto field : fields) {
     for (float value : absurd) {
       for (bool isolate : {false, true}) {
-        tFrameSettings s;
+        tFrameSettings s = PluginDefaults();
         s.enableLifter = true;
         s.isolate = isolate;
         s.*field = value;
@@ -409,7 +407,7 @@ TEST(CentreProcessorRobustness, AbsurdSettingsAndBinsAreSurvived) {
 
   // Every parameter absurd at once, on silent, NaN and infinite spectra.
   for (float value : absurd) {
-    tFrameSettings s;
+    tFrameSettings s = PluginDefaults();
     s.enableLifter = true;
     for (auto field : fields) s.*field = value;
     for (int kind = 0; kind < 3; ++kind) {
@@ -427,7 +425,7 @@ TEST(CentreProcessorRobustness, AbsurdSettingsAndBinsAreSurvived) {
 TEST(CentreProcessorRobustness, SilentAndNonFiniteFramesWithDefaults) {
   auto proc = std::make_unique<TCentreProcessor>(8u);
   for (bool isolate : {false, true}) {
-    tFrameSettings s;
+    tFrameSettings s = PluginDefaults();
     s.isolate = isolate;
     s.enableLifter = true;
     tGuardedFloats left = MakeSpectrum(kN);
@@ -450,7 +448,7 @@ TEST(CentreProcessorRobustness, SilentAndNonFiniteFramesWithDefaults) {
 
 TEST(CentreProcessorRobustness, InvalidLengthsLeaveTheArraysUntouched) {
   auto proc = std::make_unique<TCentreProcessor>(9u);
-  tFrameSettings s;
+  tFrameSettings s = PluginDefaults();
   s.enableLifter = true;
   for (int N : {-4, 0, 1, 3, 1000, 32768}) {
     tGuardedFloats left = NoiseSpectrum(64, 41);

@@ -7,8 +7,19 @@
 #include <vector>
 
 #include "engine/fft.h"
+#include "engine/frame_settings.h"
+#include "shell/parameter_units.h"
 
 namespace quellar::testing_support {
+
+// The snapshot the plug-in takes at its default parameters at 44.1 kHz, with
+// the mode and the lifter switch as given.
+inline tFrameSettings PluginDefaults(bool isolate = false, bool lifter = false) {
+  tParameterValues v;
+  v[kIsolate] = isolate ? 1.0f : 0.0f;
+  v[kEnableLifter] = lifter ? 1.0f : 0.0f;
+  return FrameSettingsOf(v, 44100.0f);
+}
 
 constexpr float kGuardValue = -12345.678f;
 constexpr int kGuardWords = 8;

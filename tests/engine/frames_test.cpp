@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "engine/buffer_calculator.h"
 #include "engine/channel.h"
-#include "engine/engine_error.h"
-#include "engine/engine_report.h"
 #include "engine/int_arr.h"
 
 namespace quellar {
@@ -16,15 +13,24 @@ namespace {
 
 TEST(IntArr, GrowsKeepingEntriesAndChecksRange) {
   tIntArr a;
-  EXPECT_THROW(a[0], tEngineError);
+  EXPECT_EQ(a[0], 0);
+  a[0] = 7;  // out of range: goes nowhere
+  EXPECT_EQ(a.Count(), 0);
   a.SetCount(3);
   a[2] = 42;
   a.SetCount(5);
   EXPECT_EQ(a[2], 42);
   EXPECT_EQ(a[4], 0);
-  const tIntArr& view = a;
-  EXPECT_THROW(view[5], tEngineError);
-  EXPECT_THROW(view[-1], tEngineError);
+  for (int32_t i : {5, -1, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(i);
+    a[i] = 99;
+    EXPECT_EQ(a[i], 0);  // the spare slot is zeroed on every access
+    const tIntArr& view = a;
+    EXPECT_EQ(view[i], 0);
+  }
+  EXPECT_EQ(a.Count(), 5);
+  const int32_t want[] = {0, 0, 42, 0, 0};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(a[i], want[i]) << i;
 }
 
 struct tFrame {
@@ -62,9 +68,9 @@ TEST(BufferCalculator, KnownLayouts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.L << ", " << c.N << ", " << c.P);
     tBufferCalculator calc;
-    calc.Configure(c.L, c.N, c.P);
+    EXPECT_TRUE(calc.Configure(c.L, c.N, c.P));
     ExpectLayout(calc, c.frames);
-    calc.Configure(c.L, c.N, c.P);  // the same values again: nothing changes
+    EXPECT_TRUE(calc.Configure(c.L, c.N, c.P));  // the same values again: nothing changes
     ExpectLayout(calc, c.frames);
   }
   ExpectLayout(tBufferCalculator(), {{0, 96, 64, 32}, {96, 96, 72, 120}, {192, 8, 168, 32}});
@@ -103,11 +109,29 @@ TEST(BufferCalculator, LayoutsTileTheBufferAndGrowTheArrays) {
 }
 
 TEST(BufferCalculator, RefusesLayoutsWithoutFreshSamples) {
-  tBufferCalculator calc(4915, 4096, 1536);
-  EXPECT_THROW(calc.Configure(4915, 1536, 1536), tEngineError);
-  EXPECT_THROW(calc.Configure(4915, 1000, 1536), tEngineError);
-  EXPECT_THROW(calc.Configure(-1, 4096, 1536), tEngineError);
-  ExpectLayout(calc, {{0, 2560, 819, 1741}, {2560, 2355, 3379, 1536}});
+  struct {
+    int32_t L, N, P;
+  } const refused[] = {
+      {4915, 1536, 1536}, {4915, 1000, 1536}, {-1, 4096, 1536}, {4915, 4096, -1}, {0, 0, 0},
+  };
+  const std::vector<tFrame> kept = {{0, 2560, 819, 1741}, {2560, 2355, 3379, 1536}};
+  const std::vector<tFrame> standard = {{0, 96, 64, 32}, {96, 96, 72, 120}, {192, 8, 168, 32}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(::testing::Message() << c.L << ", " << c.N << ", " << c.P);
+    tBufferCalculator calc(4915, 4096, 1536);
+    EXPECT_FALSE(calc.Configure(c.L, c.N, c.P));
+    EXPECT_EQ(calc.BufferLength(), 4915);
+    EXPECT_EQ(calc.FrameLength(), 4096);
+    EXPECT_EQ(calc.Overlap(), 1536);
+    ExpectLayout(calc, kept);
+    EXPECT_TRUE(calc.Configure(4915, 4096, 1536));
+
+    const tBufferCalculator built(c.L, c.N, c.P);  // the default layout instead
+    EXPECT_EQ(built.BufferLength(), 200);
+    EXPECT_EQ(built.FrameLength(), 128);
+    EXPECT_EQ(built.Overlap(), 32);
+    ExpectLayout(built, standard);
+  }
 }
 
 TEST(Channel, SizesFollowTheFractions) {
@@ -228,45 +252,107 @@ TEST(Channel, ClearedCarryStartsTheNextFrameFromSilence) {
 }
 
 // Checks that cannot fail with consistent sizes; provoked here with layouts and
-// fractions that do not fit the frame. Each check reports and the operation goes
-// on without writing outside the frame (a negative copy position still throws,
-// as the pipeline's guard expects).
-std::vector<std::string> gReports;
-void Record(const char* text) { gReports.emplace_back(text); }
-
+// fractions that do not fit the frame. Each check is counted by the channel and
+// the operation goes on without writing outside the frame (a negative copy
+// position copies nothing).
 TEST(Channel, ConsistencyChecksReportAndCarryOn) {
-  SetEngineReporter(&Record);
   struct {
     const char* name;
     float overlapFraction, rampFraction;
     int32_t L, N, P;  // calculator layout; the channel's frame length is 16
-    std::set<std::string> reports;
+    int64_t count;    // over two frames
+    const char* last;
   } const cases[] = {
-      {"consistent", 0.375f, 0.0625f, 40, 16, 6, {}},
-      {"carry longer than the frame", 0.375f, 0.0625f, 100, 64, 30, {"error 1", "error 2"}},
-      {"ramps longer than the frame", 0.375f, 2.0f, 40, 16, 6, {"error 4", "error 5", "error 6"}},
-      {"overlap longer than the frame", 3.0f, 0.0625f, 40, 16, 6,
-       {"error 1", "error 2", "error 8"}},
+      {"consistent", 0.375f, 0.0625f, 40, 16, 6, 0, nullptr},
+      // error 2 at frame 1; errors 1 and 2 at frame 2
+      {"carry longer than the frame", 0.375f, 0.0625f, 100, 64, 30, 3, "error 2"},
+      // errors 6, 5 and 4 at each frame
+      {"ramps longer than the frame", 0.375f, 2.0f, 40, 16, 6, 6, "error 4"},
+      // errors 1, 2 and 8 at frame 1; error 8 at frame 2
+      {"overlap longer than the frame", 3.0f, 0.0625f, 40, 16, 6, 4, "error 8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    gReports.clear();
     TChannel channel(c.overlapFraction, c.rampFraction, 16);
     channel.SetStereo(true);
     tBufferCalculator calc(c.L, c.N, c.P);
     tSmartBuffer buffer(true, c.L);
     buffer.SetLength(c.L);
     for (int32_t k = 1; k <= 2; ++k) {
-      try {
-        channel.LoadFrame(calc, k, buffer);
-        channel.Scale(1.0f);
-        channel.StoreFrame(calc, k, buffer);
-      } catch (const tEngineError&) {
-      }
+      channel.LoadFrame(calc, k, buffer);
+      channel.Scale(1.0f);
+      channel.StoreFrame(calc, k, buffer);
     }
-    EXPECT_EQ(std::set<std::string>(gReports.begin(), gReports.end()), c.reports);
+    EXPECT_EQ(channel.ReportCount(), c.count);
+    if (c.last)
+      EXPECT_STREQ(channel.LastReport(), c.last);
+    else
+      EXPECT_EQ(channel.LastReport(), nullptr);
   }
-  SetEngineReporter(nullptr);
+}
+
+// One operation at a time, so that every report can be told apart; a frame whose
+// storage has been taken away provokes the two checks that a consistent channel
+// can never fail.
+TEST(Channel, EachConsistencyCheckOnItsOwn) {
+  enum tOp { kLoad2, kEdgeRamp, kScale, kCrossfade, kStore };
+  struct {
+    const char* name;
+    float overlapFraction, rampFraction;
+    bool freeFrame;
+    tOp op;
+    int64_t count;
+    const char* last;
+  } const cases[] = {
+      {"carry of frame 2 too long", 0.375f, 0.0625f, false, kLoad2, 2, "error 2"},  // 1, 2
+      {"ramp one past the frame", 0.375f, 1.0625f, false, kEdgeRamp, 1, "error 6"},
+      // once per call each, not once per sample: 6 at i = 16, then 5 at i = 20
+      {"ramp past the storage", 0.375f, 2.0f, false, kEdgeRamp, 2, "error 5"},
+      {"overlap past the storage", 3.0f, 0.0625f, false, kCrossfade, 1, "error 8"},
+      {"scale without storage", 0.375f, 0.0625f, true, kScale, 1, "error 7"},
+      {"store without storage", 0.375f, 0.0625f, true, kStore, 3, "error 4"},  // 8, 3, 4
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChannel channel(c.overlapFraction, c.rampFraction, 16);
+    channel.SetStereo(true);
+    tBufferCalculator calc(100, 64, 30);
+    tSmartBuffer buffer(true, 100);
+    buffer.SetLength(100);
+    if (c.op == kLoad2) {
+      channel.LoadFrame(calc, 1, buffer);
+      ASSERT_EQ(channel.ReportCount(), 1);  // frame 1 already brings too many samples
+    }
+    const int64_t before = channel.ReportCount();
+    if (c.freeFrame) channel.Frame().FreeData();
+    switch (c.op) {
+      case kLoad2: channel.LoadFrame(calc, 2, buffer); break;
+      case kEdgeRamp: channel.EdgeRamp(); break;
+      case kScale: channel.Scale(1.0f); break;
+      case kCrossfade: channel.Crossfade(); break;
+      case kStore: channel.StoreFrame(tBufferCalculator(40, 16, 6), 1, buffer); break;
+    }
+    EXPECT_EQ(channel.ReportCount() - before, c.count);
+    EXPECT_STREQ(channel.LastReport(), c.last);
+  }
+}
+
+// Reports belong to the channel that made them.
+TEST(Channel, ReportsAreCountedPerChannel) {
+  TChannel faulty(0.375f, 2.0f, 16), sound(0.375f, 0.0625f, 16);
+  EXPECT_EQ(faulty.ReportCount(), 0);
+  EXPECT_EQ(faulty.LastReport(), nullptr);
+  faulty.EdgeRamp();
+  sound.EdgeRamp();
+  faulty.EdgeRamp();
+  EXPECT_EQ(faulty.ReportCount(), 4);
+  EXPECT_STREQ(faulty.LastReport(), "error 5");
+  EXPECT_EQ(sound.ReportCount(), 0);
+  EXPECT_EQ(sound.LastReport(), nullptr);
+  // Clearing and resizing do not reset the count.
+  faulty.Clear();
+  faulty.Resize(64);
+  EXPECT_EQ(faulty.ReportCount(), 4);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/fft.h"
-#include "engine/pitch.h"
+#include "shell/pitch.h"
 #include "engine/centre_processor.h"
 #include "centre_test_support.h"
 
@@ -23,12 +23,7 @@ using testing_support::tGuardedFloats;
 constexpr int kN = 4096;
 constexpr double kFs = 44100.0;
 
-tFrameSettings LifterSettings(bool isolate) {
-  tFrameSettings s;
-  s.isolate = isolate;
-  s.enableLifter = true;
-  return s;
-}
+tFrameSettings LifterSettings(bool isolate) { return testing_support::PluginDefaults(isolate, true); }
 
 // ---------------------------------------------------------------------------
 // Log-polar conversions.
@@ -93,22 +88,12 @@ TEST(LifterFrame, DefaultsAt44100) {
   EXPECT_DOUBLE_EQ(TiltAt(remove, 232), 6.0);
 }
 
-TEST(LifterFrame, NodeWeights) {
-  const struct {
-    float x;
-    bool isolate;
-    float factor;  // 1 + weight
-  } cases[] = {{0.0f, true, 1.0f},  {0.5f, true, 3.16227766f}, {1.0f, true, 10.0f},
-               {0.0f, false, 1.0f}, {0.5f, false, 0.0f},       {1.0f, false, -1.0f}};
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(1.0f + NodeWeight(c.x, c.isolate), c.factor) << c.x;
-}
-
 TEST(LifterFrame, AbsurdSettingsGiveBoundedIndices) {
   const float absurd[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 0.0f};
   for (float v : absurd) {
     for (int field = 0; field < 3; ++field) {
       tFrameSettings s = LifterSettings(false);
-      (field == 0 ? s.sampleRate : field == 1 ? s.trackLow : s.trackRange) = v;
+      (field == 0 ? s.sampleRate : field == 1 ? s.trackLowHz : s.trackHighHz) = v;
       const tLifterFrame f = MakeLifterFrame(s, kN);
       EXPECT_LE(std::llabs(f.i0), 1LL << 42) << v;
       EXPECT_LE(std::llabs(f.i1), 1LL << 42) << v;
@@ -174,9 +159,9 @@ TEST(AddNode, OverlapsAddAndHugeWidthsStayInside) {
 
 TEST(LifterCurve, NodesAtTheTrackedLagAndItsRelatives) {
   tFrameSettings s = LifterSettings(false);
-  s.longNodes = 0.1f;
-  s.trackNode = 0.2f;
-  s.shortNode = 0.4f;
+  s.longWeight = -0.2f;
+  s.trackWeight = -0.4f;
+  s.shortWeight = -0.8f;
   s.nodeWidth = 0.0f;
   const tLifterFrame f = MakeLifterFrame(s, kN);
   tGuardedFloats curve(kN);
@@ -203,7 +188,7 @@ TEST(LifterCurve, NodesAtTheTrackedLagAndItsRelatives) {
 
   // Wide overlapping nodes in Isolate mode add up beyond +20 dB.
   tFrameSettings loud = LifterSettings(true);
-  loud.longNodes = loud.trackNode = loud.shortNode = 1.0f;
+  loud.longWeight = loud.trackWeight = loud.shortWeight = 9.0f;  // +20 dB each
   loud.nodeWidth = 1.0f;
   const tLifterFrame g = MakeLifterFrame(loud, kN);
   BuildLifterCurve(curve.data(), 100, g);  // width 150, h 75
@@ -264,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ApplyLifter, ZeroNodeWeightsGiveTheSpectrumBack) {
   for (bool isolate : {false, true}) {
     tFrameSettings s = LifterSettings(isolate);
-    s.longNodes = s.trackNode = s.shortNode = 0.0f;
+    s.longWeight = s.trackWeight = s.shortWeight = 0.0f;
     const tLifterFrame f = MakeLifterFrame(s, kN);
     tGuardedFloats left = NoiseSpectrum(kN, 51);
     tGuardedFloats right = HarmonicSpectrum(kN, kFs, 196.0);
@@ -303,8 +288,8 @@ TEST(ApplyLifter, ZeroNodeWeightsGiveTheSpectrumBack) {
 
 TEST(ApplyLifter, SuppressedTrackNodeZeroesBothCepstraAtTheLagAndItsMirror) {
   tFrameSettings s = LifterSettings(false);
-  s.trackNode = 0.5f;
-  s.longNodes = s.shortNode = 0.0f;
+  s.trackWeight = -1.0f;  // a factor of 0 at the node's peak
+  s.longWeight = s.shortWeight = 0.0f;
   const tLifterFrame f = MakeLifterFrame(s, kN);
   tGuardedFloats left = HarmonicSpectrum(kN, kFs, 220.0);
   tGuardedFloats right = HarmonicSpectrum(kN, kFs, 220.0, 0.05, 1.3);
@@ -341,8 +326,8 @@ class tPitchCases : public ::testing::TestWithParam<tPitchCase> {};
 TEST_P(tPitchCases, TrackerFindsThePeriod) {
   const tPitchCase& c = GetParam();
   tFrameSettings s = LifterSettings(false);
-  s.trackLow = c.trackLow;
-  s.trackRange = c.trackRange;
+  s.trackLowHz = TrackLowToHz(c.trackLow);
+  s.trackHighHz = TrackRangeToHz(s.trackLowHz, c.trackRange);
   const tLifterFrame f = MakeLifterFrame(s, kN);
   tGuardedFloats left = HarmonicSpectrum(kN, kFs, c.f0);
   tGuardedFloats right = HarmonicSpectrum(kN, kFs, c.f0, 0.07, 0.3);

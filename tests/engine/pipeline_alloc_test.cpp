@@ -107,8 +107,8 @@ TEST(BlockPipelineAllocation, NothingAllocatedAfterConstruction) {
   const long hookCheck = gAllocations.exchange(0);
   for (int round = 0; round < 3; ++round) {
     for (int n : sizes) {
-      p.ProcessBlock(inputs, outputs, n, true, stage);
-      p.ProcessBlock(inputs, outputs, n / 2, false, stage);
+      p.ProcessBlock(inputs, outputs, n, true, stage.settings, stage);
+      p.ProcessBlock(inputs, outputs, n / 2, false, stage.settings, stage);
     }
     p.Suspend();  // the restart that follows allocates nothing either
   }

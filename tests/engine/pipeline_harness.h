@@ -16,13 +16,13 @@
 
 namespace quellar::testing {
 
-// Leaves the spectra alone; Gain as set.
+// Leaves the spectra alone and counts frames; carries the settings (output
+// gain as set) that its blocks are processed with.
 class tPassThroughStage : public IFrameStage {
  public:
-  explicit tPassThroughStage(float gain = 0.5f) : gain(gain) {}
-  float ReadGain() override { return gain; }
-  void ProcessSpectra(float*, float*, int) override { ++frames; }
-  float gain;
+  explicit tPassThroughStage(float outputGain = 1.0f) { settings.outputGain = outputGain; }
+  void ProcessSpectra(float*, float*, int, const tFrameSettings&) override { ++frames; }
+  tFrameSettings settings;
   int frames = 0;
 };
 
@@ -73,7 +73,7 @@ inline tStereo StereoNoise(int count, unsigned seed) {
 // Feeds `in` through `pipeline` in blocks whose sizes come from nextSize (a
 // size larger than what is left is cut down), with replacing processing and
 // fresh guarded host arrays per call. Checks every guard word.
-inline tStereo RunBlocks(TBlockPipeline& pipeline, IFrameStage& stage, const tStereo& in,
+inline tStereo RunBlocks(TBlockPipeline& pipeline, tPassThroughStage& stage, const tStereo& in,
                          const std::function<int()>& nextSize) {
   const int total = static_cast<int>(in.left.size());
   tStereo out{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
@@ -84,7 +84,7 @@ inline tStereo RunBlocks(TBlockPipeline& pipeline, IFrameStage& stage, const tSt
     std::copy_n(in.right.begin() + pos, n, inR.data());
     float* inputs[2] = {inL.data(), inR.data()};
     float* outputs[2] = {outL.data(), outR.data()};
-    pipeline.ProcessBlock(inputs, outputs, n, true, stage);
+    pipeline.ProcessBlock(inputs, outputs, n, true, stage.settings, stage);
     EXPECT_TRUE(inL.GuardsIntact() && inR.GuardsIntact() && outL.GuardsIntact() &&
                 outR.GuardsIntact())
         << "guard word overwritten in a block of " << n << " at " << pos;

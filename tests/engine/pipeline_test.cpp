@@ -140,11 +140,11 @@ TEST(BlockPipeline, HostCallVariants) {
         outputs[1] = inR.data();
       }
       if (kind == tKind::kEmptyBlocks) {
-        p.ProcessBlock(inputs, outputs, 0, true, stage);
-        p.ProcessBlock(inputs, outputs, 0, false, stage);
+        p.ProcessBlock(inputs, outputs, 0, true, stage.settings, stage);
+        p.ProcessBlock(inputs, outputs, 0, false, stage.settings, stage);
         ASSERT_EQ(outL[0], 0.25f);  // an empty block writes nothing
       }
-      p.ProcessBlock(inputs, outputs, block, kind != tKind::kAccumulating, stage);
+      p.ProcessBlock(inputs, outputs, block, kind != tKind::kAccumulating, stage.settings, stage);
       ASSERT_TRUE(inL.GuardsIntact() && inR.GuardsIntact() && outL.GuardsIntact() &&
                   outR.GuardsIntact());
       const float* gotL = kind == tKind::kInPlace ? inL.data() : outL.data();
@@ -173,13 +173,13 @@ TEST(BlockPipeline, HostCallVariants) {
   }
 }
 
-TEST(BlockPipeline, GainSpansTwentyDecibelsEachWay) {
+TEST(BlockPipeline, OutputGainScalesEverySample) {
   os::tFpuGuard fpu;
   const tStereo in = StereoNoise(3 * 4915, 5);
-  for (auto [value, gain] : {std::pair{0.0f, 0.1f}, {0.5f, 1.0f}, {1.0f, 10.0f}}) {
-    SCOPED_TRACE(value);
+  for (float gain : {0.1f, 1.0f, 10.0f}) {
+    SCOPED_TRACE(gain);
     TBlockPipeline p(44100.0f);
-    tPassThroughStage stage(value);
+    tPassThroughStage stage(gain);
     const tStereo out = RunBlocks(p, stage, in, FixedBlocks(256));
     EXPECT_LT(MaxDeviation(out.left, in.left, 6195, gain, 0), kRoundTrip * gain);
     EXPECT_LT(MaxDeviation(out.right, in.right, 6195, gain, 0), kRoundTrip * gain);
@@ -209,8 +209,8 @@ TEST(BlockPipeline, SuspendRestartsTheFifo) {
 // touch that block; the block after it starts anew.
 class tSuspendingStage : public tPassThroughStage {
  public:
-  void ProcessSpectra(float* l, float* r, int n) override {
-    tPassThroughStage::ProcessSpectra(l, r, n);
+  void ProcessSpectra(float* l, float* r, int n, const tFrameSettings& s) override {
+    tPassThroughStage::ProcessSpectra(l, r, n, s);
     if (pipeline && frames == suspendAtFrame) pipeline->Suspend();
   }
   TBlockPipeline* pipeline = nullptr;
@@ -241,13 +241,13 @@ TEST(BlockPipeline, SuspendDuringABlockWaitsForTheNextBlock) {
 // away with its outputs untouched, and the running block is not disturbed.
 class tReentrantStage : public tPassThroughStage {
  public:
-  void ProcessSpectra(float* l, float* r, int n) override {
-    tPassThroughStage::ProcessSpectra(l, r, n);
+  void ProcessSpectra(float* l, float* r, int n, const tFrameSettings& s) override {
+    tPassThroughStage::ProcessSpectra(l, r, n, s);
     if (!pipeline) return;
     tHostChannel inL(64, 1.0f), inR(64, 1.0f), outL(64, 3.0f), outR(64, 3.0f);
     float* inputs[2] = {inL.data(), inR.data()};
     float* outputs[2] = {outL.data(), outR.data()};
-    pipeline->ProcessBlock(inputs, outputs, 64, true, *this);
+    pipeline->ProcessBlock(inputs, outputs, 64, true, settings, *this);
     for (int i = 0; i < 64; ++i) untouched = untouched && outL[i] == 3.0f && outR[i] == 3.0f;
     untouched = untouched && outL.GuardsIntact() && outR.GuardsIntact();
     ++attempts;
@@ -291,7 +291,7 @@ TEST(BlockPipeline, ConcurrentBlocksAndSuspends) {
       std::copy(in.right.begin(), in.right.end(), inR.data());
       float* inputs[2] = {inL.data(), inR.data()};
       float* outputs[2] = {outL.data(), outR.data()};
-      p.ProcessBlock(inputs, outputs, 700, true, stage);
+      p.ProcessBlock(inputs, outputs, 700, true, stage.settings, stage);
       EXPECT_TRUE(outL.GuardsIntact() && outR.GuardsIntact());
     }
   };
@@ -320,15 +320,11 @@ TEST(BlockPipeline, ConcurrentBlocksAndSuspends) {
 class tThrowingStage : public tPassThroughStage {
  public:
   using tPassThroughStage::tPassThroughStage;
-  float ReadGain() override {
-    if (++gainReads == throwAtGainRead) throw std::runtime_error("gain");
-    return gain;
-  }
-  void ProcessSpectra(float* l, float* r, int n) override {
-    tPassThroughStage::ProcessSpectra(l, r, n);
+  void ProcessSpectra(float* l, float* r, int n, const tFrameSettings& s) override {
+    tPassThroughStage::ProcessSpectra(l, r, n, s);
     if (frames == throwAtFrame) throw 42;  // not even a std::exception
   }
-  int gainReads = 0, throwAtGainRead = -1, throwAtFrame = -1;
+  int throwAtFrame = -1;
 };
 
 TEST(BlockPipeline, FailingStageEndsItsBufferSilently) {
@@ -337,18 +333,16 @@ TEST(BlockPipeline, FailingStageEndsItsBufferSilently) {
   const tStereo in = StereoNoise(4 * L, 51);
   struct {
     const char* name;
-    int throwAtGainRead, throwAtFrame;
+    int throwAtFrame;
     int rawFrom;  // first position of the failed buffer that goes out unprocessed
   } const cases[] = {
-      {"gain", 1, -1, 0},
-      {"frame 1", -1, 1, 0},
-      {"frame 2", -1, 2, 2560},
+      {"frame 1", 1, 0},
+      {"frame 2", 2, 2560},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TBlockPipeline p(44100.0f);
-    tThrowingStage stage(0.0f);  // processed samples come out at a tenth
-    stage.throwAtGainRead = c.throwAtGainRead;
+    tThrowingStage stage(0.1f);  // processed samples come out at a tenth
     stage.throwAtFrame = c.throwAtFrame;
     const tStereo out = RunBlocks(p, stage, in, FixedBlocks(1024));
     for (int i = c.rawFrom; i < L; ++i) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_error.h"
 #include "pipeline_harness.h"
 
 namespace quellar {
@@ -62,7 +61,7 @@ TEST(SmartBufferLoadFrom, ClipsToBothBuffers) {
       tSmartBuffer source(stereo, 40), dest(stereo, c.destCapacity);
       FillRamp(source, c.sourceLength);
       Fill(dest, -1.0f, c.destLength);
-      dest.LoadFrom(source, c.from, c.count, c.to, c.extend);
+      EXPECT_TRUE(dest.LoadFrom(source, c.from, c.count, c.to, c.extend));
       EXPECT_EQ(dest.Length(), c.lengthAfter);
       for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
         for (int32_t i = 0; i < dest.Capacity(); ++i) {
@@ -106,27 +105,26 @@ TEST(SmartBufferLoadFrom, MixesChannelCounts) {
   EXPECT_EQ(monoDest.Data(1), nullptr);
 }
 
-TEST(SmartBufferLoadFrom, NegativePositionThrowsAndChangesNothing) {
+TEST(SmartBufferLoadFrom, NegativePositionRefusedAndChangesNothing) {
   struct {
     int32_t from, to;
-    const char* message;
+    bool extend;
   } const cases[] = {
-      {-1, 0, "tSmartBuffer.LoadFrom called with aFromPos = -1"},
-      {0, -7, "tSmartBuffer.LoadFrom called with aToPos = -7"},
-      {-2147483647 - 1, -3, "tSmartBuffer.LoadFrom called with aFromPos = -2147483648"},
+      {-1, 0, true},
+      {0, -7, true},
+      {-2147483647 - 1, -3, true},
+      {2, -1, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "from " << c.from << ", to " << c.to);
     tSmartBuffer source(true, 8), dest(true, 8);
     FillRamp(source, 8);
     Fill(dest, -1.0f, 4);
-    try {
-      dest.LoadFrom(source, c.from, 4, c.to, true);
-      ADD_FAILURE() << "no error for " << c.message;
-    } catch (const tEngineError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_FALSE(dest.LoadFrom(source, c.from, 4, c.to, c.extend));
     EXPECT_EQ(dest.Length(), 4);
-    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(dest.Data(0)[i], -1.0f);
+    EXPECT_EQ(dest.Capacity(), 8);
+    for (int ch = 0; ch < 2; ++ch)
+      for (int32_t i = 0; i < 8; ++i) ASSERT_EQ(dest.Data(ch)[i], -1.0f) << ch << " " << i;
   }
 }
 

@@ -1,5 +1,5 @@
-// Pitch conversions shared by the parameter texts, the lifter and the editor's
-// range display. Each is evaluated in extended precision and rounded once to float.
+// Pitch conversions shared by the parameter texts, the engine's settings and the
+// editor's range display. Each is evaluated in extended precision and rounded once to float.
 #pragma once
 
 #include <cmath>

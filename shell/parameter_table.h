@@ -1,0 +1,110 @@
+// The plug-in's sixteen parameters, described once. The instance, the host texts,
+// the editor's bindings and the engine's settings all read this table; a new
+// parameter is one row here plus its use in the engine or on the form.
+//
+// Values are exchanged with the host as 32-bit floats meant to lie in 0 ... 1 and
+// are kept as sent (unclamped). A switch is on when the host's value is above 0.5
+// and reads back as exactly 0 or 1.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace quellar {
+
+enum tParameterIndex : int {
+  kIsolate = 0,
+  kGain,
+  kEnableCentre,
+  kBassCutoff,
+  kTrebCutoff,
+  kCentreWidth,
+  kCentreProfile,
+  kPhaseWindow,
+  kPhaseProfile,
+  kEnableLifter,
+  kTrackLow,
+  kTrackRange,
+  kNodeWidth,
+  kLongNodes,
+  kTrackNode,
+  kShortNode,
+  kParameterCount
+};
+
+enum class tParameterKind : uint8_t { Switch, Continuous };
+
+// How the host's display text of a parameter is made (see parameter_texts.h) and,
+// with it, which physical unit the parameter maps to (see parameter_units.h).
+enum class tDisplayKind : uint8_t {
+  YesNo,           // "Yes     " / "No      "
+  Number,          // the eight-character number text of the stored value (no unit)
+  BassHz,          // the bass cut-off in Hz, 50 * 2^(4v)
+  TrebHz,          // the treble cut-off in Hz, 2000 * 2^(4v)
+  Percent,         // the centre width in %, 50 v, rounded, then "%"
+  PiMultiple,      // the stored value's general text, then " pi"
+  TrackLowPitch,   // note and Hz of the lowest tracked pitch
+  TrackHighPitch,  // note and Hz of the highest tracked pitch
+};
+
+struct tParameterInfo {
+  const char* Name;  // as the host shows it, padded with spaces to 13 characters
+  tParameterKind Kind;
+  float Default;
+  tDisplayKind Display;
+};
+
+inline constexpr std::array<tParameterInfo, kParameterCount> kParameterTable{{
+    {"Isolate      ", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo},
+    {"Gain         ", tParameterKind::Continuous, 0.5f, tDisplayKind::Number},
+    {"EnableCentre ", tParameterKind::Switch, 1.0f, tDisplayKind::YesNo},
+    {"BassCutoff   ", tParameterKind::Continuous, 0.25f, tDisplayKind::BassHz},
+    {"TrebCutoff   ", tParameterKind::Continuous, 1.0f, tDisplayKind::TrebHz},
+    {"CentreWidth  ", tParameterKind::Continuous, 0.2f, tDisplayKind::Percent},
+    {"CentreProfile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number},
+    {"PhaseWindow  ", tParameterKind::Continuous, 0.6f, tDisplayKind::PiMultiple},
+    {"PhaseProfile ", tParameterKind::Continuous, 0.6f, tDisplayKind::Number},
+    {"EnableLifter ", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo},
+    {"TrackLow     ", tParameterKind::Continuous, 0.5f, tDisplayKind::TrackLowPitch},
+    {"TrackRange   ", tParameterKind::Continuous, 0.25f, tDisplayKind::TrackHighPitch},
+    {"NodeWidth    ", tParameterKind::Continuous, 0.2f, tDisplayKind::Number},
+    {"LongNodes    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number},
+    {"TrackNode    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number},
+    {"ShortNode    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number},
+}};
+
+constexpr bool IsParameter(int index) { return index >= 0 && index < kParameterCount; }
+constexpr bool IsSwitch(int index) {
+  return IsParameter(index) && kParameterTable[static_cast<std::size_t>(index)].Kind == tParameterKind::Switch;
+}
+
+// The host's value of a switch: on above 0.5 (0.5 itself and NaN are off).
+constexpr bool SwitchOn(float value) { return value > 0.5f; }
+
+// The sixteen values in index order, as the host sees them (switches as 0 or 1).
+// Default-constructed, it holds the table's defaults.
+struct tParameterValues {
+  std::array<float, kParameterCount> Values = Defaults();
+
+  float operator[](int index) const { return IsParameter(index) ? Values[static_cast<std::size_t>(index)] : 0.0f; }
+  float& operator[](int index) { return Values[static_cast<std::size_t>(index)]; }
+  bool On(int index) const { return SwitchOn((*this)[index]); }
+
+  static constexpr std::array<float, kParameterCount> Defaults() {
+    std::array<float, kParameterCount> d{};
+    for (std::size_t i = 0; i < d.size(); ++i) d[i] = kParameterTable[i].Default;
+    return d;
+  }
+};
+
+// What the editor sees of the instance's parameters.
+class IQuellarParameters {
+ public:
+  virtual ~IQuellarParameters() = default;
+  virtual tParameterValues ReadParameters() const = 0;
+  // Stores all sixteen values (switches as on or off); the host is not told.
+  virtual void WriteParameters(const tParameterValues& values) = 0;
+};
+
+}  // namespace quellar

@@ -1,0 +1,58 @@
+#include "shell/parameter_units.h"
+
+#include <cmath>
+
+#include "shell/pitch.h"
+
+namespace quellar {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+float Exp2Scaled(long double base, long double exponent) { return static_cast<float>(base * std::exp2(exponent)); }
+}  // namespace
+
+float OutputGain(float gain) {
+  const float dB = (gain - 0.5f) * 40.0f;
+  return std::pow(10.0f, dB / 20.0f);
+}
+
+float BassHz(float bassCutoff) { return Exp2Scaled(50.0L, 4.0L * bassCutoff); }
+
+float TrebHz(float trebCutoff) { return Exp2Scaled(2000.0L, 4.0L * trebCutoff); }
+
+float CentreWidthPercent(float centreWidth) { return static_cast<float>(50.0L * centreWidth); }
+
+float PhaseWindowRadians(float phaseWindow) {
+  return static_cast<float>(kPi * std::exp2((static_cast<double>(phaseWindow) - 1.0) * 8.0));
+}
+
+float NodeWeight(float x, bool isolate) {
+  const double v = x;
+  if (isolate) return static_cast<float>(std::pow(10.0, 20.0 * v / 20.0) - 1.0);
+  return static_cast<float>(-2.0 * v);
+}
+
+tFrameSettings FrameSettingsOf(const tParameterValues& v, float sampleRate) {
+  tFrameSettings s;
+  s.sampleRate = sampleRate;
+  s.outputGain = OutputGain(v[kGain]);
+  s.isolate = v.On(kIsolate);
+  s.enableCentre = v.On(kEnableCentre);
+  s.enableLifter = v.On(kEnableLifter);
+  s.bassHz = BassHz(v[kBassCutoff]);
+  s.trebHz = TrebHz(v[kTrebCutoff]);
+  s.centreWidth = v[kCentreWidth];
+  s.centreProfile = v[kCentreProfile];
+  s.phaseProfile = v[kPhaseProfile];
+  s.phaseWindow = PhaseWindowRadians(v[kPhaseWindow]);
+  s.trackLowHz = TrackLowToHz(v[kTrackLow]);
+  s.trackHighHz = TrackRangeToHz(s.trackLowHz, v[kTrackRange]);
+  s.nodeWidth = v[kNodeWidth];
+  s.longWeight = NodeWeight(v[kLongNodes], s.isolate);
+  s.trackWeight = NodeWeight(v[kTrackNode], s.isolate);
+  s.shortWeight = NodeWeight(v[kShortNode], s.isolate);
+  return s;
+}
+
+}  // namespace quellar
