@@ -36,16 +36,16 @@ summary() {
   if [ -s "$skipped" ]; then echo "Skipped in this run:"; sort -u "$skipped" | sed 's/^Skipped: //; s/^/  /'; fi
 }
 
-build build -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON -DQUELLAR_SKIP_TOOLS=
+build build -DQUELLAR_WERROR=ON -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON -DQUELLAR_SKIP_TOOLS=
 run_tests build
 if [ -n "${QUELLAR_QUICK:-}" ]; then summary; exit 0; fi
 
-build build-asan -DQUELLAR_SANITIZE=address,undefined -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
+build build-asan -DQUELLAR_WERROR=ON -DQUELLAR_SANITIZE=address,undefined -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1
 run_tests build-asan -L 'sanitize|host|x11'
 unset ASAN_OPTIONS
 
-build build-tsan -DQUELLAR_SANITIZE=thread -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
+build build-tsan -DQUELLAR_WERROR=ON -DQUELLAR_SANITIZE=thread -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
 export TSAN_OPTIONS=halt_on_error=1
 run_tests build-tsan -L 'host|threads'
 unset TSAN_OPTIONS
