@@ -118,7 +118,7 @@ struct tNodeCaptionLayout {
   std::string_view ShadowName;
   int Left, Top;
   bool Centred;  // else left-aligned
-  bool IsTop;     // the top caption (middle of the scale), else the bottom one
+  bool IsTop;    // the top caption (middle of the scale), else the bottom one
 };
 
 inline constexpr std::array<tNodeCaptionLayout, 6> kNodeCaptions{{
@@ -173,16 +173,26 @@ struct tCaptionLayout {
   bool Bold;
 };
 inline constexpr std::array<tCaptionLayout, 20> kStaticCaptions{{
-    {"Remove", 30, 120, false},          {"Isolate", 74, 120, false},
-    {"Mode", 54, 140, true},             {"Gain", 56, 261, true},
-    {"FFT Center Chan", 127, 58, true},  {"Engage", 142, 140, true},
-    {"Bass Cutoff", 212, 140, true},     {"Treble Cutoff", 306, 140, true},
-    {"Centre Width", 401, 140, true},    {"Centre Profile", 488, 140, true},
-    {"Phase Window", 577, 140, true},    {"Phase Profile", 675, 140, true},
-    {"Ceptstral Lifter", 127, 173, true}, {"Engage", 142, 260, true},
-    {"Track Low", 215, 260, true},       {"Track Range", 306, 260, true},
-    {"Node Width", 405, 260, true},      {"Long Nodes", 492, 260, true},
-    {"Track Node", 586, 260, true},      {"Short Node", 680, 260, true},
+    {"Remove", 30, 120, false},
+    {"Isolate", 74, 120, false},
+    {"Mode", 54, 140, true},
+    {"Gain", 56, 261, true},
+    {"FFT Center Chan", 127, 58, true},
+    {"Engage", 142, 140, true},
+    {"Bass Cutoff", 212, 140, true},
+    {"Treble Cutoff", 306, 140, true},
+    {"Centre Width", 401, 140, true},
+    {"Centre Profile", 488, 140, true},
+    {"Phase Window", 577, 140, true},
+    {"Phase Profile", 675, 140, true},
+    {"Ceptstral Lifter", 127, 173, true},
+    {"Engage", 142, 260, true},
+    {"Track Low", 215, 260, true},
+    {"Track Range", 306, 260, true},
+    {"Node Width", 405, 260, true},
+    {"Long Nodes", 492, 260, true},
+    {"Track Node", 586, 260, true},
+    {"Short Node", 680, 260, true},
 }};
 // The Gain caption's shadow is only one pixel lower, not also to the right.
 constexpr std::string_view kGainCaption = "Gain";

@@ -13,9 +13,7 @@ constexpr int kLargeScreenPpi = 100;
 constexpr int kFontHeight = -11;
 }  // namespace
 
-std::string FormFontName(int pixelsPerInch) {
-  return pixelsPerInch <= kLargeScreenPpi ? "MS Sans Serif" : "Arial";
-}
+std::string FormFontName(int pixelsPerInch) { return pixelsPerInch <= kLargeScreenPpi ? "MS Sans Serif" : "Arial"; }
 
 void FixFormFonts(TQuellarEditForm& form, const std::vector<const ui::TGraphicControl*>& exceptions) {
   const std::string face = FormFontName(form.PixelsPerInch());

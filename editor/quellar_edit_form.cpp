@@ -116,8 +116,8 @@ void TQuellarEditForm::CreateElements() {
   using ui::TAlignment;
   PlaceImage(IFacePlate_, "IFacePlate", assets::kFacePlate, 0, 0, layout::kFormWidth, layout::kFormHeight);
   const layout::tBox vs = layout::kVersionShadow, v = layout::kVersion;
-  PlaceLabel(labVersionShadow_, "labVersionShadow", vs.Left, vs.Top, vs.Width, vs.Height,
-             TAlignment::taRightJustify, layout::kCaptionShadowColour);
+  PlaceLabel(labVersionShadow_, "labVersionShadow", vs.Left, vs.Top, vs.Width, vs.Height, TAlignment::taRightJustify,
+             layout::kCaptionShadowColour);
   PlaceLabel(labVersion_, "labVersion", v.Left, v.Top, v.Width, v.Height, TAlignment::taRightJustify,
              layout::kCaptionColour);
   for (size_t i = 0; i < kNodeCaptions.size(); ++i) {

@@ -93,8 +93,8 @@ class TQuellarEditForm final : public ui::TSurface {
   void CreateElements();
   void FormCreate();
   void Own(ui::TGraphicControl& element, std::string_view name);
-  void PlaceImage(ui::TImage& image, std::string_view name, const assets::tEmbeddedPicture& picture,
-                  int left, int top, int width, int height);
+  void PlaceImage(ui::TImage& image, std::string_view name, const assets::tEmbeddedPicture& picture, int left, int top,
+                  int width, int height);
   void PlaceLabel(ui::TLabel& label, std::string_view name, int left, int top, int width, int height,
                   ui::TAlignment alignment, uint32_t rgb);
   void PlaceButton(int i);

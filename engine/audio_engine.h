@@ -16,9 +16,7 @@ namespace quellar {
 
 class TAudioEngine {
  public:
-  explicit TAudioEngine(float sampleRate) : pipeline_(sampleRate) {
-    spectra_.ReserveLifter(kMaxFrameLength);
-  }
+  explicit TAudioEngine(float sampleRate) : pipeline_(sampleRate) { spectra_.ReserveLifter(kMaxFrameLength); }
   TAudioEngine(const TAudioEngine&) = delete;
   TAudioEngine& operator=(const TAudioEngine&) = delete;
 

@@ -50,9 +50,8 @@ void TBlockPipeline::Prime() {
   fifoOut_.Clear();
 }
 
-void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampleFrames,
-                                  bool replacing, const tFrameSettings& settings,
-                                  IFrameStage& stage) noexcept {
+void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampleFrames, bool replacing,
+                                  const tFrameSettings& settings, IFrameStage& stage) noexcept {
   if (busy_.test_and_set(std::memory_order_acquire)) return;
   try {
     if (restartRequested_.exchange(false, std::memory_order_acq_rel)) {
@@ -89,8 +88,7 @@ void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampl
 
 // `buffer` is FifoIn, stereo for its whole life, so every frame has a left and
 // a right channel.
-void TBlockPipeline::ProcessFifo(tSmartBuffer& buffer, const tFrameSettings& settings,
-                                 IFrameStage& stage) noexcept {
+void TBlockPipeline::ProcessFifo(tSmartBuffer& buffer, const tFrameSettings& settings, IFrameStage& stage) noexcept {
   try {
     const float gain = settings.outputGain;
     channel_.SetStereo(buffer.Stereo());

@@ -25,8 +25,7 @@ void tBufferCalculator::Grow() {
 }
 
 bool tBufferCalculator::Configure(int32_t bufferLength, int32_t frameLength, int32_t overlap) {
-  if (bufferLength == bufferLength_ && frameLength == frameLength_ && overlap == overlap_)
-    return true;
+  if (bufferLength == bufferLength_ && frameLength == frameLength_ && overlap == overlap_) return true;
   // Without fresh samples per frame the layout would never reach the buffer's end.
   if (bufferLength < 0 || overlap < 0 || frameLength <= overlap) return false;
   bufferLength_ = bufferLength;

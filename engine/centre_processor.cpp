@@ -32,9 +32,7 @@ class tMaskedExceptions {
 
 // A profile weight at position w (0 at BassHz, 1 at TrebHz on a log axis);
 // c = 2 * profile - 1.
-float ProfileWeight(double c, double w) {
-  return static_cast<float>(c < 0.0 ? 1.0 + c * w : 1.0 - c * (1.0 - w));
-}
+float ProfileWeight(double c, double w) { return static_cast<float>(c < 0.0 ? 1.0 + c * w : 1.0 - c * (1.0 - w)); }
 
 }  // namespace
 
@@ -64,9 +62,9 @@ float PhaseDistance(float a, float b) {
 struct TCentreProcessor::tFrameValues {
   bool isolate;
   bool lifter;
-  float binHz;       // fs / N
-  float width;       // CentreWidth, unscaled
-  float phaseWin;    // radians
+  float binHz;     // fs / N
+  float width;     // CentreWidth, unscaled
+  float phaseWin;  // radians
   float bassHz;
   float trebHz;
   float trackLowHz;
@@ -86,17 +84,11 @@ TCentreProcessor::TCentreProcessor(uint32_t seed)
       DryR(2 * kMaxBins, 0.0f),
       Noise(seed) {}
 
-float TCentreProcessor::CentreWeight(int k) const {
-  return k >= 0 && k < kMaxBins ? CentreTable[k] : 0.0f;
-}
+float TCentreProcessor::CentreWeight(int k) const { return k >= 0 && k < kMaxBins ? CentreTable[k] : 0.0f; }
 
-float TCentreProcessor::PhaseWeight(int k) const {
-  return k >= 0 && k < kMaxBins ? PhaseTable[k] : 0.0f;
-}
+float TCentreProcessor::PhaseWeight(int k) const { return k >= 0 && k < kMaxBins ? PhaseTable[k] : 0.0f; }
 
-bool TCentreProcessor::IsCentre(int k) const {
-  return k >= 0 && k < kMaxBins && BinIsCentre[k] != 0;
-}
+bool TCentreProcessor::IsCentre(int k) const { return k >= 0 && k < kMaxBins && BinIsCentre[k] != 0; }
 
 bool TCentreProcessor::ReserveLifter(int N) noexcept {
   if (N < 1 || N > kMaxLength) return false;
@@ -142,8 +134,7 @@ void TCentreProcessor::UpdateProfiles(int N, const tFrameSettings& s) {
   }
 }
 
-void TCentreProcessor::AnalysisPass(const float* left, const float* right, int N,
-                                      const tFrameValues& v) {
+void TCentreProcessor::AnalysisPass(const float* left, const float* right, int N, const tFrameValues& v) {
   for (int k = 1; k < N / 2; ++k) {
     const float reL = left[2 * k];
     const float imL = left[2 * k + 1];
@@ -183,8 +174,7 @@ void TCentreProcessor::AnalysisPass(const float* left, const float* right, int N
   }
 }
 
-void TCentreProcessor::StoreDryBelow(const float* left, const float* right, int N,
-                                       const tFrameValues& v) {
+void TCentreProcessor::StoreDryBelow(const float* left, const float* right, int N, const tFrameValues& v) {
   for (int k = 1; k < N / 2 && v.FrequencyOf(k) < v.trackLowHz; ++k) {
     DryL[2 * k] = left[2 * k];
     DryL[2 * k + 1] = left[2 * k + 1];
@@ -222,8 +212,7 @@ void TCentreProcessor::RunLifter(float* left, float* right, int N, const tFrameS
   TrackedLagOfLastFrame = ApplyLifter(left, right, lf, LifterCurve.get(), LifterCurveLen, Noise);
 }
 
-void TCentreProcessor::ProcessSpectra(float* left, float* right, int N,
-                                        const tFrameSettings& settings) noexcept {
+void TCentreProcessor::ProcessSpectra(float* left, float* right, int N, const tFrameSettings& settings) noexcept {
   const tMaskedExceptions masked;
   TrackedLagOfLastFrame = -1;
   if (left == nullptr || right == nullptr || !IsValidFrameLength(N)) return;

@@ -54,8 +54,7 @@ void TChannel::Clear() {
   inputCopy_.Clear();
 }
 
-void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k,
-                         const tSmartBuffer& source) {
+void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k, const tSmartBuffer& source) {
   if (k == 1) {
     // The carries come from this copy: StoreFrame of earlier frames may already
     // have written output over those stretches of the buffer.

@@ -11,9 +11,7 @@ constexpr double kTwoPi = 6.28318530717959;
 constexpr int kLargestCount = 1 << 29;  // 2 * count floats must fit an int
 
 // Powers of two from 1 up; any other count leaves the data alone.
-bool IsPowerOfTwo(int count) {
-  return count >= 1 && count <= kLargestCount && (count & (count - 1)) == 0;
-}
+bool IsPowerOfTwo(int count) { return count >= 1 && count <= kLargestCount && (count & (count - 1)) == 0; }
 
 // The recurrence terms for angle theta: wpr = -2 sin^2(theta/2), wpi = sin(theta).
 struct tRotation {

@@ -35,9 +35,7 @@ double NearestEven(double x) {
 
 // An integral double (or an infinity) to int64_t, clamped to +-kIndexLimit.
 // The caller handles NaN.
-int64_t ClampedIndex(double integral) {
-  return static_cast<int64_t>(std::clamp(integral, -kIndexLimit, kIndexLimit));
-}
+int64_t ClampedIndex(double integral) { return static_cast<int64_t>(std::clamp(integral, -kIndexLimit, kIndexLimit)); }
 
 }  // namespace
 
@@ -206,8 +204,7 @@ void LogPolarToSpectrum(float* p, const tLifterFrame& f) {
   }
 }
 
-int ApplyLifter(float* left, float* right, const tLifterFrame& f, float* curve, int curveLen,
-                tLifterNoise& noise) {
+int ApplyLifter(float* left, float* right, const tLifterFrame& f, float* curve, int curveLen, tLifterNoise& noise) {
   const int N = f.N;
   if (left == nullptr || right == nullptr || !IsValidFrameLength(N)) return -1;
   SpectrumToLogPolar(left, f, noise);

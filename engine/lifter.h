@@ -82,7 +82,6 @@ void LogPolarToSpectrum(float* p, const tLifterFrame& f);
 
 // The whole stage on both channels. `curve` must hold curveLen >= N floats, or
 // no node is applied. Returns the tracked lag, -1 for none.
-int ApplyLifter(float* left, float* right, const tLifterFrame& f, float* curve, int curveLen,
-                tLifterNoise& noise);
+int ApplyLifter(float* left, float* right, const tLifterFrame& f, float* curve, int curveLen, tLifterNoise& noise);
 
 }  // namespace quellar

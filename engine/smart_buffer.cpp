@@ -74,8 +74,8 @@ void tSmartBuffer::Clear() {
   if (stereo_) std::fill_n(channelTable_[1], n, 0.0f);
 }
 
-bool tSmartBuffer::LoadFrom(const tSmartBuffer& aSource, int32_t aFromPos, int32_t aCount,
-                            int32_t aToPos, bool aExtend) {
+bool tSmartBuffer::LoadFrom(const tSmartBuffer& aSource, int32_t aFromPos, int32_t aCount, int32_t aToPos,
+                            bool aExtend) {
   if (aFromPos < 0 || aToPos < 0) return false;
   const int32_t limit = aExtend ? capacity_ : ValidLength();
   const int32_t sourceLength = aSource.ValidLength();

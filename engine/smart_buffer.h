@@ -55,8 +55,7 @@ class tSmartBuffer {
   // a stereo buffer; a mono buffer takes channel 0 of a stereo source.
   // Returns false, changing nothing, when aFromPos or aToPos is negative; true
   // otherwise, also when clipping leaves nothing to copy.
-  bool LoadFrom(const tSmartBuffer& aSource, int32_t aFromPos, int32_t aCount, int32_t aToPos,
-                bool aExtend);
+  bool LoadFrom(const tSmartBuffer& aSource, int32_t aFromPos, int32_t aCount, int32_t aToPos, bool aExtend);
   // Copies count samples from the host's channel arrays: Length = count, stereo
   // exactly when inputs[1] is not null. A null inputs or inputs[0] reads as
   // silence.

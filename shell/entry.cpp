@@ -31,10 +31,7 @@ __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCa
 
 // A C++ program cannot define a function called main with this signature, so the
 // symbol gets its name from the assembler.
-__attribute__((visibility("default"))) vst2::AEffect* QuellarLegacyMain(
-    vst2::HostCallback audioMaster) __asm__("main");
-vst2::AEffect* QuellarLegacyMain(vst2::HostCallback audioMaster) {
-  return CreateInstance(audioMaster);
-}
+__attribute__((visibility("default"))) vst2::AEffect* QuellarLegacyMain(vst2::HostCallback audioMaster) __asm__("main");
+vst2::AEffect* QuellarLegacyMain(vst2::HostCallback audioMaster) { return CreateInstance(audioMaster); }
 
 }  // extern "C"

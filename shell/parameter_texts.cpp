@@ -12,8 +12,7 @@ namespace quellar {
 namespace {
 
 // Semitones above A.
-const char* const kNoteNames[13] = {"A",  "Bb", "B",  "C",  "C#", "D", "Eb",
-                                    "E",  "F",  "F#", "G",  "Ab", "A"};
+const char* const kNoteNames[13] = {"A", "Bb", "B", "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A"};
 
 }  // namespace
 
@@ -26,26 +25,14 @@ std::string ParameterDisplay(int index, const tParameterValues& values) {
   const float v = values[index];
   char text[64];
   switch (kParameterTable[static_cast<size_t>(index)].Display) {
-    case tDisplayKind::YesNo:
-      return values.On(index) ? "Yes     " : "No      ";
-    case tDisplayKind::Number:
-      FloatToShortText(v, text, sizeof text);
-      return text;
-    case tDisplayKind::BassHz:
-      FloatToShortText(BassHz(v), text, sizeof text);
-      return text;
-    case tDisplayKind::TrebHz:
-      FloatToShortText(TrebHz(v), text, sizeof text);
-      return text;
-    case tDisplayKind::Percent:
-      return RoundedText(CentreWidthPercent(v)) + "%";
-    case tDisplayKind::PiMultiple:
-      FloatGeneralText(v, text, sizeof text);
-      return std::string(text) + " pi";
-    case tDisplayKind::TrackLowPitch:
-      return PitchText(TrackLowToHz(v));
-    case tDisplayKind::TrackHighPitch:
-      return PitchText(TrackRangeToHz(TrackLowToHz(values[kTrackLow]), v));
+    case tDisplayKind::YesNo: return values.On(index) ? "Yes     " : "No      ";
+    case tDisplayKind::Number: FloatToShortText(v, text, sizeof text); return text;
+    case tDisplayKind::BassHz: FloatToShortText(BassHz(v), text, sizeof text); return text;
+    case tDisplayKind::TrebHz: FloatToShortText(TrebHz(v), text, sizeof text); return text;
+    case tDisplayKind::Percent: return RoundedText(CentreWidthPercent(v)) + "%";
+    case tDisplayKind::PiMultiple: FloatGeneralText(v, text, sizeof text); return std::string(text) + " pi";
+    case tDisplayKind::TrackLowPitch: return PitchText(TrackLowToHz(v));
+    case tDisplayKind::TrackHighPitch: return PitchText(TrackRangeToHz(TrackLowToHz(values[kTrackLow]), v));
   }
   return {};
 }

@@ -13,8 +13,7 @@ inline float TrackLowToHz(float value) {
 
 // Highest tracked pitch: one octave above lowHz at range 0, four octaves at 1.
 inline float TrackRangeToHz(float lowHz, float range) {
-  return static_cast<float>(static_cast<long double>(lowHz) *
-                            std::exp2(3.0L * static_cast<long double>(range) + 1.0L));
+  return static_cast<float>(static_cast<long double>(lowHz) * std::exp2(3.0L * static_cast<long double>(range) + 1.0L));
 }
 
 }  // namespace quellar

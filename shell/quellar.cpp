@@ -18,7 +18,8 @@ TQuellar::TQuellar(vst2::HostCallback audioMaster, tEditorFactory editorFactory)
   canMono(true);
   canProcessReplacing(true);
   std::strcpy(ProgramName, "Default");
-  for (int i = 0; i < kParameterCount; ++i) values_[static_cast<size_t>(i)].store(kParameterTable[static_cast<size_t>(i)].Default);
+  for (int i = 0; i < kParameterCount; ++i)
+    values_[static_cast<size_t>(i)].store(kParameterTable[static_cast<size_t>(i)].Default);
   // Hosts that compensate latency need the true delay of the signal path, not the FIFO length.
   setInitialDelay(engine_.PathDelay());
   if (editorFactory) editorBridge_ = editorFactory(this, this);

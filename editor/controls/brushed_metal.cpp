@@ -18,9 +18,7 @@ ui::TColour PickStreakColour(const std::array<TColour, 4>& table, TColour curren
 
 TBrushedMetal::TBrushedMetal() = default;
 
-void TBrushedMetal::Blit(ui::TCanvas& canvas, const ui::TBitmap& texture) {
-  canvas.DrawOpaque(0, 0, texture);
-}
+void TBrushedMetal::Blit(ui::TCanvas& canvas, const ui::TBitmap& texture) { canvas.DrawOpaque(0, 0, texture); }
 
 void TBrushedMetal::Render(ui::TBitmap& texture) {
   texture.SetSize(Width(), Height());

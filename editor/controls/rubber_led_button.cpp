@@ -14,14 +14,10 @@ void TRubberLEDButton::SetButtonState(State state) {
 
 ui::TImage* TRubberLEDButton::CurrentFace() const {
   switch (state_) {
-    case State::rlbUpOff:
-      return Enabled() || !disabledOff_ ? upOff_ : disabledOff_;
-    case State::rlbDownOff:
-      return downOff_;
-    case State::rlbUpOn:
-      return Enabled() || !disabledOn_ ? upOn_ : disabledOn_;
-    case State::rlbDownOn:
-      return downOn_;
+    case State::rlbUpOff: return Enabled() || !disabledOff_ ? upOff_ : disabledOff_;
+    case State::rlbDownOff: return downOff_;
+    case State::rlbUpOn: return Enabled() || !disabledOn_ ? upOn_ : disabledOn_;
+    case State::rlbDownOn: return downOn_;
   }
   return nullptr;
 }

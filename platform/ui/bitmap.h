@@ -36,9 +36,7 @@ class TBitmap {
   void Fill(TColour colour);
 
   // Out-of-range reads give black, out-of-range writes are dropped.
-  TColour Pixel(int x, int y) const {
-    return Inside(x, y) ? pixels_[static_cast<size_t>(y) * width_ + x] : clBlack;
-  }
+  TColour Pixel(int x, int y) const { return Inside(x, y) ? pixels_[static_cast<size_t>(y) * width_ + x] : clBlack; }
   void SetPixel(int x, int y, TColour colour) {
     if (Inside(x, y)) pixels_[static_cast<size_t>(y) * width_ + x] = colour & 0xFFFFFF;
   }

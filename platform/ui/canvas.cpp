@@ -67,9 +67,7 @@ TColour TCanvas::Pixel(int x, int y) const {
 
 void TCanvas::SetPixel(int x, int y, TColour colour) { PutDevice(x + origin_.X, y + origin_.Y, colour); }
 
-void TCanvas::Draw(int x, int y, const TBitmap& src) {
-  Blit(x, y, src, src.Transparent(), src.TransparentColour());
-}
+void TCanvas::Draw(int x, int y, const TBitmap& src) { Blit(x, y, src, src.Transparent(), src.TransparentColour()); }
 
 void TCanvas::DrawOpaque(int x, int y, const TBitmap& src) { Blit(x, y, src, false, 0); }
 
@@ -108,12 +106,9 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src) {
 
 bool TCanvas::SmoothText() const {
   switch (Font.Quality()) {
-    case TFontQuality::NonAntialiased:
-      return false;
-    case TFontQuality::Antialiased:
-      return true;
-    default:
-      return !target_->Transparent();
+    case TFontQuality::NonAntialiased: return false;
+    case TFontQuality::Antialiased: return true;
+    default: return !target_->Transparent();
   }
 }
 

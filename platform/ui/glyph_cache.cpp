@@ -100,8 +100,7 @@ class TGlyphCache {
 
   std::unique_ptr<TSizedFace> OpenFace(bool bold, int em) {
     auto sized = std::make_unique<TSizedFace>();
-    if (library_ &&
-        FT_New_Memory_Face(library_, Data(bold), static_cast<FT_Long>(Size(bold)), 0, &sized->face) == 0 &&
+    if (library_ && FT_New_Memory_Face(library_, Data(bold), static_cast<FT_Long>(Size(bold)), 0, &sized->face) == 0 &&
         FT_Set_Pixel_Sizes(sized->face, 0, static_cast<FT_UInt>(em)) == 0) {
       const FT_Size_Metrics& m = sized->face->size->metrics;
       sized->metrics.Ascent = static_cast<int>((m.ascender + 63) >> 6);

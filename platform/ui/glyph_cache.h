@@ -15,11 +15,11 @@
 namespace quellar::ui {
 
 struct TGlyphImage {
-  int Left = 0;     // bitmap's left edge relative to the pen position
-  int Top = 0;      // bitmap's top row above the baseline
+  int Left = 0;  // bitmap's left edge relative to the pen position
+  int Top = 0;   // bitmap's top row above the baseline
   int Width = 0;
   int Rows = 0;
-  int Advance = 0;  // pen advance in whole pixels
+  int Advance = 0;                // pen advance in whole pixels
   std::vector<uint8_t> Coverage;  // Width * Rows; 0 or 255 when binary, 0..255 when smoothed
 };
 

@@ -110,9 +110,7 @@ void TSurface::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (target) target->MouseUp(button, shift, x - target->Left(), y - target->Top());
 }
 
-void TSurface::Insert(TGraphicControl* control) {
-  controls_.push_back(control);
-}
+void TSurface::Insert(TGraphicControl* control) { controls_.push_back(control); }
 
 void TSurface::Remove(TGraphicControl* control) {
   if (control->Visible()) Invalidate(control->BoundsRect());

@@ -14,8 +14,8 @@ namespace quellar::ui {
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            StructureNotifyMask;
+constexpr long kEventMask =
+    ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
 
 TShiftState ShiftFrom(unsigned state) {
   TShiftState s = 0;
@@ -69,8 +69,8 @@ bool TX11Window::Attach(uintptr_t parentId, TSurface& surface) {
   tX11ErrorTrap trap(d);
   XWindowAttributes pa{};
   if (!XGetWindowAttributes(d, parent, &pa) || trap.Failed() || pa.c_class != InputOutput) return false;
-  if (window_ && (pa.visual != visual_ || pa.depth != depth_ || surface.Width() != width_ ||
-                  surface.Height() != height_)) {
+  if (window_ &&
+      (pa.visual != visual_ || pa.depth != depth_ || surface.Width() != width_ || surface.Height() != height_)) {
     DestroyWindow();
   }
   if (window_) {
@@ -99,8 +99,7 @@ bool TX11Window::Attach(uintptr_t parentId, TSurface& surface) {
 bool TX11Window::CreateWindow(Window parent, const XWindowAttributes& pa) {
   Display* d = display_.Get();
   Visual* v = pa.visual;
-  if (!v || v->c_class != TrueColor || (pa.depth != 24 && pa.depth != 32) || !HasZPixmap32(d, pa.depth))
-    return false;
+  if (!v || v->c_class != TrueColor || (pa.depth != 24 && pa.depth != 32) || !HasZPixmap32(d, pa.depth)) return false;
   visual_ = v;
   depth_ = pa.depth;
   width_ = surface_->Width();
@@ -135,8 +134,8 @@ bool TX11Window::CreateWindow(Window parent, const XWindowAttributes& pa) {
   gc_ = XCreateGC(d, pixmap_, 0, nullptr);
   XSetGraphicsExposures(d, gc_, False);
   staging_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0u);
-  image_ = XCreateImage(d, v, static_cast<unsigned>(depth_), ZPixmap, 0, reinterpret_cast<char*>(staging_.data()),
-                        w, h, 32, width_ * 4);
+  image_ = XCreateImage(d, v, static_cast<unsigned>(depth_), ZPixmap, 0, reinterpret_cast<char*>(staging_.data()), w, h,
+                        32, width_ * 4);
   if (!image_) return false;
   image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   return window_ != 0;
@@ -227,8 +226,7 @@ void TX11Window::HandleEvent(const XEvent& event) {
         surface_->MouseUp(button, shift, event.xbutton.x, event.xbutton.y);
       break;
     }
-    default:
-      break;  // exposures are repainted by the server from the background pixmap
+    default: break;  // exposures are repainted by the server from the background pixmap
   }
 }
 

@@ -13,8 +13,7 @@ namespace {
 using os::tFpuGuard;
 
 // The C entries the record points at: find the object, guard the call, route it.
-intptr_t DispatcherEntry(vst2::AEffect* e, int32_t opcode, int32_t index, intptr_t value,
-                         void* ptr, float opt) {
+intptr_t DispatcherEntry(vst2::AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   tFpuGuard guard;
   TAudioEffect* effect = TAudioEffect::FromRecord(e);
   if (!effect) return 0;
@@ -117,12 +116,9 @@ void TAudioEffect::CopyText(const char* scratch, void* ptr) {
   static_cast<char*>(ptr)[n] = 0;
 }
 
-void TAudioEffect::float2string(float value, char* text, size_t size) {
-  FloatToShortText(value, text, size);
-}
+void TAudioEffect::float2string(float value, char* text, size_t size) { FloatToShortText(value, text, size); }
 
-intptr_t TAudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                  float opt) {
+intptr_t TAudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   char scratch[kScratchSize] = {};
   // Text requests: the operation writes into scratch, the host gets a bounded copy.
   auto text = [&](bool written) -> intptr_t {
@@ -137,9 +133,7 @@ intptr_t TAudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value,
   const bool hasPtr = ptr != nullptr;
 
   switch (opcode) {
-    case vst2::effOpen:
-      open();
-      return 0;
+    case vst2::effOpen: open(); return 0;
     case vst2::effClose:
       close();
       delete this;
@@ -147,8 +141,7 @@ intptr_t TAudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     case vst2::effSetProgram:
       if (value >= 0 && value < cEffect_.numPrograms) setProgram(static_cast<int32_t>(value));
       return 0;
-    case vst2::effGetProgram:
-      return getProgram();
+    case vst2::effGetProgram: return getProgram();
     case vst2::effSetProgramName:
       if (hasPtr) {
         std::memcpy(scratch, ptr, strnlen(static_cast<const char*>(ptr), kTextLimit));
@@ -159,20 +152,12 @@ intptr_t TAudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value,
       if (!hasPtr) return 0;
       getProgramName(scratch);
       return text(true);
-    case vst2::effGetParamLabel:
-      return hasPtr ? text(getParameterLabel(index, scratch)) : 0;
-    case vst2::effGetParamDisplay:
-      return hasPtr ? text(getParameterDisplay(index, scratch)) : 0;
-    case vst2::effGetParamName:
-      return hasPtr ? text(getParameterName(index, scratch)) : 0;
-    case vst2::effGetVu:
-      return 0;
-    case vst2::effSetSampleRate:
-      setSampleRate(opt);
-      return 0;
-    case vst2::effSetBlockSize:
-      setBlockSize(static_cast<int32_t>(value));
-      return 0;
+    case vst2::effGetParamLabel: return hasPtr ? text(getParameterLabel(index, scratch)) : 0;
+    case vst2::effGetParamDisplay: return hasPtr ? text(getParameterDisplay(index, scratch)) : 0;
+    case vst2::effGetParamName: return hasPtr ? text(getParameterName(index, scratch)) : 0;
+    case vst2::effGetVu: return 0;
+    case vst2::effSetSampleRate: setSampleRate(opt); return 0;
+    case vst2::effSetBlockSize: setBlockSize(static_cast<int32_t>(value)); return 0;
     case vst2::effMainsChanged:
       if (value == 0)
         suspend();
@@ -186,30 +171,21 @@ intptr_t TAudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value,
       if (hasPtr) *static_cast<vst2::ERect**>(ptr) = rect;
       return ok && rect ? 1 : 0;  // some hosts size the editor window only on a non-zero answer
     }
-    case vst2::effEditOpen:
-      return editor_ && editor_->open(ptr) ? 1 : 0;
+    case vst2::effEditOpen: return editor_ && editor_->open(ptr) ? 1 : 0;
     case vst2::effEditClose:
       if (editor_) editor_->close();
       return 0;
     case vst2::effEditIdle:
       if (editor_) editor_->idle();
       return 0;
-    case vst2::effIdentify:
-      return vst2::FourCC("NvEf");
-    case vst2::effCanBeAutomated:
-      return canParameterBeAutomated(index) ? 1 : 0;  // hosts refuse to automate on 0
-    case vst2::effGetPlugCategory:
-      return getPlugCategory();
-    case vst2::effGetEffectName:
-      return hasPtr ? identity(getEffectName(scratch)) : 0;
-    case vst2::effGetVendorString:
-      return hasPtr ? identity(getVendorString(scratch)) : 0;
-    case vst2::effGetProductString:
-      return hasPtr ? identity(getProductString(scratch)) : 0;
-    case vst2::effGetVstVersion:
-      return vst2::kVstVersion;
-    default:
-      return 0;
+    case vst2::effIdentify: return vst2::FourCC("NvEf");
+    case vst2::effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;  // hosts refuse to automate on 0
+    case vst2::effGetPlugCategory: return getPlugCategory();
+    case vst2::effGetEffectName: return hasPtr ? identity(getEffectName(scratch)) : 0;
+    case vst2::effGetVendorString: return hasPtr ? identity(getVendorString(scratch)) : 0;
+    case vst2::effGetProductString: return hasPtr ? identity(getProductString(scratch)) : 0;
+    case vst2::effGetVstVersion: return vst2::kVstVersion;
+    default: return 0;
   }
 }
 

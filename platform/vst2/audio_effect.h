@@ -18,8 +18,8 @@ class TEffEditor;
 
 class TAudioEffect {
  public:
-  static constexpr int kTextLimit = 24;      // characters, without the terminating zero
-  static constexpr int kScratchSize = 256;   // what operations may write into
+  static constexpr int kTextLimit = 24;     // characters, without the terminating zero
+  static constexpr int kScratchSize = 256;  // what operations may write into
 
   TAudioEffect(vst2::HostCallback audioMaster, int32_t numPrograms, int32_t numParams);
   virtual ~TAudioEffect();

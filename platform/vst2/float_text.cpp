@@ -77,8 +77,7 @@ void FloatGeneralText(float value, char* text, size_t size) {
 
 void FloatToShortText(float value, char* text, size_t size) {
   if (!text || size == 0) return;
-  if (std::isnan(value) || value >= 10000000.0f || value <= -1000000.0f)
-    return CopyBounded("  Huge! ", text, size);
+  if (std::isnan(value) || value >= 10000000.0f || value <= -1000000.0f) return CopyBounded("  Huge! ", text, size);
   if (value == 0.0f) return CopyBounded("0.000000", text, size);
   char general[64];
   FloatGeneralText(value, general, sizeof general);

@@ -10,14 +10,11 @@ namespace vst2 {
 
 struct AEffect;
 
-using HostCallback = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index,
-                                  intptr_t value, void* ptr, float opt);
-using DispatcherProc = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index,
-                                    intptr_t value, void* ptr, float opt);
-using ProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs,
-                             int32_t sampleFrames);
-using ProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
-                                   int32_t sampleFrames);
+using HostCallback = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+using DispatcherProc = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                    float opt);
+using ProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames);
+using ProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs, int32_t sampleFrames);
 using SetParameterProc = void (*)(AEffect* effect, int32_t index, float value);
 using GetParameterProc = float (*)(AEffect* effect, int32_t index);
 using EntryProc = AEffect* (*)(HostCallback host);
@@ -31,29 +28,29 @@ constexpr int32_t FourCC(const char (&s)[5]) {
 constexpr int32_t kEffectMagic = FourCC("VstP");
 
 struct AEffect {
-  int32_t magic;                      //   0  "VstP"
-  DispatcherProc dispatcher;          //   8
-  ProcessProc process;                //  16  accumulating
-  SetParameterProc setParameter;      //  24
-  GetParameterProc getParameter;      //  32
-  int32_t numPrograms;                //  40
-  int32_t numParams;                  //  44
-  int32_t numInputs;                  //  48
-  int32_t numOutputs;                 //  52
-  int32_t flags;                      //  56
-  intptr_t reserved1;                 //  64
-  intptr_t reserved2;                 //  72
-  int32_t initialDelay;               //  80  samples
-  int32_t realQualities;              //  84
-  int32_t offQualities;               //  88
-  float ioRatio;                      //  92
-  void* object;                       //  96  the plug-in's own pointer
-  void* user;                         // 104  the host's
-  int32_t uniqueID;                   // 112
-  int32_t version;                    // 116
-  ProcessProc processReplacing;       // 120
+  int32_t magic;                             //   0  "VstP"
+  DispatcherProc dispatcher;                 //   8
+  ProcessProc process;                       //  16  accumulating
+  SetParameterProc setParameter;             //  24
+  GetParameterProc getParameter;             //  32
+  int32_t numPrograms;                       //  40
+  int32_t numParams;                         //  44
+  int32_t numInputs;                         //  48
+  int32_t numOutputs;                        //  52
+  int32_t flags;                             //  56
+  intptr_t reserved1;                        //  64
+  intptr_t reserved2;                        //  72
+  int32_t initialDelay;                      //  80  samples
+  int32_t realQualities;                     //  84
+  int32_t offQualities;                      //  88
+  float ioRatio;                             //  92
+  void* object;                              //  96  the plug-in's own pointer
+  void* user;                                // 104  the host's
+  int32_t uniqueID;                          // 112
+  int32_t version;                           // 116
+  ProcessProc processReplacing;              // 120
   ProcessDoubleProc processDoubleReplacing;  // 128
-  char future[56];                    // 136
+  char future[56];                           // 136
 };
 
 static_assert(sizeof(void*) == 8, "this layout is the LP64 one");

@@ -58,8 +58,8 @@ TEST_F(MetalFixture, EveryRowStartsWithANewPick) {
 
 TEST_F(MetalFixture, DarkensInStepsTowardTheLowerRight) {
   metal.SetBounds(0, 0, 200, 100);
-  for (auto set : {&TBrushedMetal::SetLight, &TBrushedMetal::SetMedLight, &TBrushedMetal::SetMedDark,
-                   &TBrushedMetal::SetDark})
+  for (auto set :
+       {&TBrushedMetal::SetLight, &TBrushedMetal::SetMedLight, &TBrushedMetal::SetMedDark, &TBrushedMetal::SetDark})
     (metal.*set)(ui::FromRGBHex(0xF0F02C));
   surface.PaintDirty();
   const ui::TBitmap& t = metal.Texture();

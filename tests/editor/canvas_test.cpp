@@ -117,7 +117,11 @@ TEST(CanvasTest, BitmapDrawingHonoursTransparency) {
     return dst;
   };
   TBitmap opaque = draw([&](TCanvas& c) { c.Draw(0, 0, src); });
-  EXPECT_EQ(opaque, [&] { TBitmap d = src; d.SetTransparent(false); return d; }()) << "not transparent: copied";
+  EXPECT_EQ(opaque, [&] {
+    TBitmap d = src;
+    d.SetTransparent(false);
+    return d;
+  }()) << "not transparent: copied";
 
   src.SetTransparent(true);
   TBitmap keyed = draw([&](TCanvas& c) { c.Draw(0, 0, src); });

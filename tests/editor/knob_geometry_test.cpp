@@ -14,9 +14,8 @@ constexpr float kWedge = 0.142857149f;  // the single nearest to 1/7
 TEST(RoundHalfEvenTest, HalvesGoToEvenAndAbsurdValuesAreHeld) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const std::pair<double, int> cases[] = {{0.5, 0},  {1.5, 2},     {2.5, 2},          {-0.5, 0},
-                                          {-1.5, -2}, {2.4999, 2}, {-2.6, -3},        {nan, 0},
-                                          {inf, 100000000}, {-1e300, -100000000}};
+  const std::pair<double, int> cases[] = {{0.5, 0},    {1.5, 2},   {2.5, 2}, {-0.5, 0},        {-1.5, -2},
+                                          {2.4999, 2}, {-2.6, -3}, {nan, 0}, {inf, 100000000}, {-1e300, -100000000}};
   for (auto [in, out] : cases) EXPECT_EQ(RoundHalfEven(in), out) << in;
 }
 
@@ -24,7 +23,7 @@ TEST(AnglePointTest, NineTicksOnA94x84Knob) {
   struct Tick {
     int x, y, degrees;
   };
-  const Tick expected[9] = {{37, 64, 244}, {25, 52, 0}, {24, 37, 0},  {32, 23, 0},  {47, 18, 90},
+  const Tick expected[9] = {{37, 64, 244}, {25, 52, 0}, {24, 37, 0},   {32, 23, 0},  {47, 18, 90},
                             {62, 23, 0},   {70, 37, 0}, {69, 52, 334}, {57, 64, 296}};
   for (int i = 0; i < 9; ++i) {
     const TScalePoint p = AnglePoint(47, 42, 24, kWedge, 0.0f, 9, i, false);

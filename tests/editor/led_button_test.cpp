@@ -92,9 +92,9 @@ TEST_F(ButtonFixture, FaceByStateEnabledAndDisabledPictures) {
     int face;
   };
   const Case cases[] = {
-      {State::rlbUpOff, true, true, 0},   {State::rlbDownOff, true, true, 1}, {State::rlbUpOn, true, true, 2},
-      {State::rlbDownOn, true, true, 3},  {State::rlbUpOff, false, true, 4}, {State::rlbDownOff, false, true, 1},
-      {State::rlbUpOn, false, true, 5},   {State::rlbDownOn, false, true, 3}, {State::rlbUpOff, false, false, 0},
+      {State::rlbUpOff, true, true, 0},  {State::rlbDownOff, true, true, 1}, {State::rlbUpOn, true, true, 2},
+      {State::rlbDownOn, true, true, 3}, {State::rlbUpOff, false, true, 4},  {State::rlbDownOff, false, true, 1},
+      {State::rlbUpOn, false, true, 5},  {State::rlbDownOn, false, true, 3}, {State::rlbUpOff, false, false, 0},
       {State::rlbUpOn, false, false, 2},
   };
   for (const Case& k : cases) {

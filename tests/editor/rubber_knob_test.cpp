@@ -119,13 +119,27 @@ TEST_F(KnobFixture, TickDotsHaveTheirPatternsAndShadows) {
   // shadow block peeks out at the lower right.
   const Px expected[] = {
       // last tick (57, 64), 296 degrees: top row blend, bottom row colour
-      {56, 63, kBlend}, {57, 63, kBlend}, {56, 64, kColour}, {57, 64, kColour},
-      {58, 64, kShadow}, {57, 65, kShadow}, {58, 65, kShadow},
+      {56, 63, kBlend},
+      {57, 63, kBlend},
+      {56, 64, kColour},
+      {57, 64, kColour},
+      {58, 64, kShadow},
+      {57, 65, kShadow},
+      {58, 65, kShadow},
       // (69, 52), 334 degrees: left column blend
-      {68, 51, kBlend}, {69, 51, kColour}, {68, 52, kBlend}, {69, 52, kColour},
+      {68, 51, kBlend},
+      {69, 51, kColour},
+      {68, 52, kBlend},
+      {69, 52, kColour},
       // first tick (37, 64), 244 degrees, and the top tick (47, 18): all colour
-      {36, 63, kColour}, {37, 63, kColour}, {36, 64, kColour}, {37, 64, kColour},
-      {46, 17, kColour}, {47, 18, kColour}, {48, 19, kShadow}, {45, 16, kTrans},
+      {36, 63, kColour},
+      {37, 63, kColour},
+      {36, 64, kColour},
+      {37, 64, kColour},
+      {46, 17, kColour},
+      {47, 18, kColour},
+      {48, 19, kShadow},
+      {45, 16, kTrans},
   };
   for (const Px& px : expected) {
     EXPECT_EQ(face.Pixel(px.x, px.y), px.c) << px.x << "," << px.y;
@@ -233,7 +247,11 @@ TEST_F(KnobFixture, FaceIsRebuiltOnlyWhenStale) {
   EXPECT_EQ(rebuiltBy([&] { knob.Labels().Add("x"); }), 1);
   EXPECT_EQ(rebuiltBy([&] { knob.Font().SetHeight(-12); }), 1);
   EXPECT_EQ(rebuiltBy([&] { knob.SetWidth(90); }), 1);
-  EXPECT_EQ(rebuiltBy([&] { knob.SetShimmer(2, nullptr); EXPECT_EQ(knob.ShimmerCount(), 0); }), 1);
+  EXPECT_EQ(rebuiltBy([&] {
+              knob.SetShimmer(2, nullptr);
+              EXPECT_EQ(knob.ShimmerCount(), 0);
+            }),
+            1);
   EXPECT_EQ(knob.ShimmerCount(), 3);
   const int before = knob.builds;
   knob.SetEnabled(false);

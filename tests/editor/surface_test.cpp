@@ -114,12 +114,12 @@ TEST_F(SurfaceFixture, PressGoesToTopmostEnabledVisibleControlWhichCapturesTheMo
   upper.SetAcceptsMouse(true);
   EXPECT_EQ(surface.ControlAt(50, 30), nullptr);
 
-  surface.MouseMove(0, 16, 9);          // hover: the control under the pointer
+  surface.MouseMove(0, 16, 9);  // hover: the control under the pointer
   surface.MouseDown(TMouseButton::Right, ssRight, 16, 9);
-  surface.MouseMove(ssRight, 59, 39);   // outside: still the captured control
+  surface.MouseMove(ssRight, 59, 39);  // outside: still the captured control
   surface.MouseMove(ssRight, -10, -3);
   surface.MouseUp(TMouseButton::Right, 0, 0, 0);
-  surface.MouseMove(0, 6, 6);           // released: back to routing by position
+  surface.MouseMove(0, 6, 6);  // released: back to routing by position
   EXPECT_EQ(upper.log, (std::vector<std::string>{"move 1,1", "down 1,1", "move 44,31", "move -25,-11", "up -15,-8"}));
   EXPECT_EQ(lower.log, (std::vector<std::string>{"move 1,1"}));
   surface.MouseDown(TMouseButton::Left, ssLeft, 55, 35);  // on nothing

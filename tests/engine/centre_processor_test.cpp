@@ -14,8 +14,8 @@ namespace quellar {
 namespace {
 
 using testing_support::MakeSpectrum;
-using testing_support::PluginDefaults;
 using testing_support::NoiseSpectrum;
+using testing_support::PluginDefaults;
 using testing_support::SetBin;
 using testing_support::tGuardedFloats;
 
@@ -51,7 +51,7 @@ struct tLevelCase {
   bool isolate;
   float width;
   float reL, imL, reR, imR;
-  bool centre;        // expected verdict for in-band bins
+  bool centre;         // expected verdict for in-band bins
   float gainL, gainR;  // expected gains when centre
 };
 
@@ -62,7 +62,7 @@ TEST_P(tLevelCases, InBandBinsFollowVerdictOutOfBandAndDcNyquistFollowMode) {
   auto proc = std::make_unique<TCentreProcessor>(1u);
   tGuardedFloats left = MakeSpectrum(kN);
   tGuardedFloats right = MakeSpectrum(kN);
-  left[0] = 0.5f;   // DC
+  left[0] = 0.5f;    // DC
   left[1] = -0.25f;  // Nyquist
   right[0] = -0.75f;
   right[1] = 0.125f;
@@ -155,39 +155,40 @@ TEST_P(tPhaseCases, VerdictFollowsPhaseWindow) {
   EXPECT_EQ(left[2 * k] != 0.0f, c.passes) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, tPhaseCases,
-    ::testing::Values(
-        // Phases 3 and -3: distance (6 - pi) / pi = 0.9099.
-        tPhaseCase{"PlusMinus3_WindowPi", 3.0, -3.0, kPi, true},
-        tPhaseCase{"PlusMinus3_WindowAbove", 3.0, -3.0, 0.915f, true},
-        tPhaseCase{"PlusMinus3_WindowBelow", 3.0, -3.0, 0.905f, false},
-        tPhaseCase{"PlusMinus3_WindowQuarterPi", 3.0, -3.0, kPi / 4, false},
-        // A window of pi opens the test for any pair of phases.
-        tPhaseCase{"Opposite_WindowOne", 0.0, M_PI - 1e-3, kPi, true},
-        tPhaseCase{"Quarter_WindowOne", 0.5, 0.5 + M_PI / 2, kPi, true},
-        // A window of pi/256: a difference within pi^2/256 = 0.0386 rad above 0 or above pi.
-        tPhaseCase{"Zero_Diff0.03", 0.4, 0.43, kPi / 256, true},
-        tPhaseCase{"Zero_Diff0.045", 0.4, 0.445, kPi / 256, false},
-        tPhaseCase{"Zero_DiffPiPlus0.03", 1.6, 1.6 - M_PI - 0.03, kPi / 256, true},
-        tPhaseCase{"Zero_DiffPiMinus0.05", 1.6, 1.6 - M_PI + 0.05, kPi / 256, false}),
-    [](const ::testing::TestParamInfo<tPhaseCase>& info) {
-      std::string n = info.param.name;
-      for (char& ch : n) {
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, tPhaseCases,
+                         ::testing::Values(
+                             // Phases 3 and -3: distance (6 - pi) / pi = 0.9099.
+                             tPhaseCase{"PlusMinus3_WindowPi", 3.0, -3.0, kPi, true},
+                             tPhaseCase{"PlusMinus3_WindowAbove", 3.0, -3.0, 0.915f, true},
+                             tPhaseCase{"PlusMinus3_WindowBelow", 3.0, -3.0, 0.905f, false},
+                             tPhaseCase{"PlusMinus3_WindowQuarterPi", 3.0, -3.0, kPi / 4, false},
+                             // A window of pi opens the test for any pair of phases.
+                             tPhaseCase{"Opposite_WindowOne", 0.0, M_PI - 1e-3, kPi, true},
+                             tPhaseCase{"Quarter_WindowOne", 0.5, 0.5 + M_PI / 2, kPi, true},
+                             // A window of pi/256: a difference within pi^2/256 = 0.0386 rad above 0 or above pi.
+                             tPhaseCase{"Zero_Diff0.03", 0.4, 0.43, kPi / 256, true},
+                             tPhaseCase{"Zero_Diff0.045", 0.4, 0.445, kPi / 256, false},
+                             tPhaseCase{"Zero_DiffPiPlus0.03", 1.6, 1.6 - M_PI - 0.03, kPi / 256, true},
+                             tPhaseCase{"Zero_DiffPiMinus0.05", 1.6, 1.6 - M_PI + 0.05, kPi / 256, false}),
+                         [](const ::testing::TestParamInfo<tPhaseCase>& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n) {
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return n;
+                         });
 
 TEST(PhaseOf, QuadrantsAndTinyRealParts) {
   const struct {
     float re, im;
     double expected;
   } cases[] = {
-      {1.0f, 0.0f, 0.0},          {1.0f, 1.0f, M_PI / 4},      {-1.0f, 1.0f, 3 * M_PI / 4},
-      {-1.0f, -1.0f, -3 * M_PI / 4}, {-1.0f, 0.0f, M_PI},        {-1.0f, -0.0f, M_PI},
-      {0.0f, 2.0f, M_PI / 2},     {0.0f, -2.0f, -M_PI / 2},    {-1e-21f, 1.0f, M_PI / 2},
-      {-1e-21f, -1.0f, -M_PI / 2}, {0.0f, 0.0f, 0.0},
+      {1.0f, 0.0f, 0.0},           {1.0f, 1.0f, M_PI / 4},
+      {-1.0f, 1.0f, 3 * M_PI / 4}, {-1.0f, -1.0f, -3 * M_PI / 4},
+      {-1.0f, 0.0f, M_PI},         {-1.0f, -0.0f, M_PI},
+      {0.0f, 2.0f, M_PI / 2},      {0.0f, -2.0f, -M_PI / 2},
+      {-1e-21f, 1.0f, M_PI / 2},   {-1e-21f, -1.0f, -M_PI / 2},
+      {0.0f, 0.0f, 0.0},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(PhaseOf(c.re, c.im), c.expected, 1e-6) << c.re << ", " << c.im;
@@ -381,10 +382,10 @@ TEST_F(tProcessorFixture, LifterCurveIsReservedOnceAndOnlyGrows) {
 TEST(CentreProcessorRobustness, AbsurdSettingsAndBinsAreSurvived) {
   const float absurd[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, -5.0f, 7.0f, 0.0f};
   float tFrameSettings::*fields[] = {
-      &tFrameSettings::sampleRate,  &tFrameSettings::centreWidth, &tFrameSettings::centreProfile,
+      &tFrameSettings::sampleRate,  &tFrameSettings::centreWidth,  &tFrameSettings::centreProfile,
       &tFrameSettings::phaseWindow, &tFrameSettings::phaseProfile, &tFrameSettings::bassHz,
-      &tFrameSettings::trebHz,      &tFrameSettings::trackLowHz,  &tFrameSettings::trackHighHz,
-      &tFrameSettings::nodeWidth,   &tFrameSettings::longWeight,  &tFrameSettings::trackWeight,
+      &tFrameSettings::trebHz,      &tFrameSettings::trackLowHz,   &tFrameSettings::trackHighHz,
+      &tFrameSettings::nodeWidth,   &tFrameSettings::longWeight,   &tFrameSettings::trackWeight,
       &tFrameSettings::shortWeight, &tFrameSettings::outputGain};
   const int N = 1024;
   auto proc = std::make_unique<TCentreProcessor>(7u);

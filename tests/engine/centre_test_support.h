@@ -81,8 +81,7 @@ inline void ApplyEdgeRamps(std::vector<float>& x, int R) {
 
 // Forward-transformed frame of a harmonic tone (harmonics below fs/2 with
 // amplitude 1/h) in the packed layout, N + 2 floats.
-inline tGuardedFloats HarmonicSpectrum(int N, double fs, double f0, double gain = 0.1,
-                                       double phaseStep = 0.7) {
+inline tGuardedFloats HarmonicSpectrum(int N, double fs, double f0, double gain = 0.1, double phaseStep = 0.7) {
   std::vector<float> x(N, 0.0f);
   for (int h = 1; h * f0 < 0.5 * fs; ++h) {
     const double w = 2.0 * M_PI * h * f0 / fs;

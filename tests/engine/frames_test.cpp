@@ -85,10 +85,7 @@ TEST(BufferCalculator, LayoutsTileTheBufferAndGrowTheArrays) {
   } const cases[] = {
       {19, 2, 1, 18, 20},  // 18 frames still fit in 20 entries
       {20, 2, 1, 19, 40},  // the 19th grows the arrays
-      {1000, 16, 4, 84, 100},
-      {4915, 4096, 1536, 2, 20},
-      {1, 4, 1, 1, 20},
-      {0, 4, 1, 1, 20},
+      {1000, 16, 4, 84, 100}, {4915, 4096, 1536, 2, 20}, {1, 4, 1, 1, 20}, {0, 4, 1, 1, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.L << ", " << c.N << ", " << c.P);
@@ -138,9 +135,8 @@ TEST(Channel, SizesFollowTheFractions) {
   struct {
     int32_t n, overlap, ramp;
   } const cases[] = {
-      {4096, 1536, 256}, {8192, 3072, 512}, {16384, 6144, 1024},
-      {40, 15, 2},  // 2.5 rounds to 2
-      {24, 9, 2},   // 1.5 rounds to 2
+      {4096, 1536, 256}, {8192, 3072, 512}, {16384, 6144, 1024}, {40, 15, 2},  // 2.5 rounds to 2
+      {24, 9, 2},                                                              // 1.5 rounds to 2
       {0, 0, 0},
   };
   for (const auto& c : cases) {

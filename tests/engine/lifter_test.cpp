@@ -118,14 +118,28 @@ TEST(AddNode, ShapesAndSkips) {
   const tCase cases[] = {
       {"WidthZeroIsOneLag", 100, 0, -0.6f, {{100, -0.6f}}},
       {"WidthOneIsOneLag", 100, 1, 2.0f, {{100, 2.0f}}},
-      {"RaisedCosine", 100, 8, 1.0f,
-       {{96, 0.0f}, {97, static_cast<float>((1 + std::cos(M_PI * 3 / 4)) / 2)}, {98, half},
-        {99, static_cast<float>((1 + std::cos(M_PI / 4)) / 2)}, {100, 1.0f},
-        {101, static_cast<float>((1 + std::cos(M_PI / 4)) / 2)}, {102, half},
-        {103, static_cast<float>((1 + std::cos(M_PI * 3 / 4)) / 2)}, {104, 0.0f}}},
-      {"ClippedAtLagZero", 1, 6, 1.0f,
-       {{0, static_cast<float>((1 + std::cos(M_PI / 3)) / 2)}, {1, 1.0f},
-        {2, static_cast<float>((1 + std::cos(M_PI / 3)) / 2)}, {3, 0.25f}, {4, 0.0f}}},
+      {"RaisedCosine",
+       100,
+       8,
+       1.0f,
+       {{96, 0.0f},
+        {97, static_cast<float>((1 + std::cos(M_PI * 3 / 4)) / 2)},
+        {98, half},
+        {99, static_cast<float>((1 + std::cos(M_PI / 4)) / 2)},
+        {100, 1.0f},
+        {101, static_cast<float>((1 + std::cos(M_PI / 4)) / 2)},
+        {102, half},
+        {103, static_cast<float>((1 + std::cos(M_PI * 3 / 4)) / 2)},
+        {104, 0.0f}}},
+      {"ClippedAtLagZero",
+       1,
+       6,
+       1.0f,
+       {{0, static_cast<float>((1 + std::cos(M_PI / 3)) / 2)},
+        {1, 1.0f},
+        {2, static_cast<float>((1 + std::cos(M_PI / 3)) / 2)},
+        {3, 0.25f},
+        {4, 0.0f}}},
       {"CentreAtHalfIsSkipped", N / 2, 10, 1.0f, {}},
       {"CentreBeyondIsSkipped", 100000, 10, 1.0f, {}},
       {"NegativeWidthAddsNothing", 100, -5, 1.0f, {}},
@@ -235,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
         tSearchCase{"MinimumOfTheChannels", 4, 30, {{20, 5.0f}, {25, 2.0f}}, {{20, 1.0f}, {25, 2.0f}}, 25},
         tSearchCase{"NoPositiveSum", 4, 30, {{10, -1.0f}, {12, 0.0f}}, {{10, 2.0f}}, -1},
         tSearchCase{"OneChannelNegative", 4, 30, {{10, 3.0f}}, {{10, -3.0f}}, -1},
-        tSearchCase{"OutsideTheLagRange", 4, 30, {{3, 9.0f}, {31, 9.0f}, {8, 1.0f}}, {{3, 9.0f}, {31, 9.0f}, {8, 1.0f}}, 8},
+        tSearchCase{
+            "OutsideTheLagRange", 4, 30, {{3, 9.0f}, {31, 9.0f}, {8, 1.0f}}, {{3, 9.0f}, {31, 9.0f}, {8, 1.0f}}, 8},
         // The search stops at N/2 = 32 even when iMax lies far above it.
         tSearchCase{"StopsAtHalf", 32, 1000, {{33, 5.0f}, {32, 1.0f}}, {{33, 5.0f}, {32, 1.0f}}, 32},
         tSearchCase{"NegativeStartBeginsAtZero", -50, 3, {{0, 1.0f}}, {{0, 1.0f}}, 0},
@@ -344,12 +359,12 @@ TEST_P(tPitchCases, TrackerFindsThePeriod) {
 
 INSTANTIATE_TEST_SUITE_P(Notes, tPitchCases,
                          // C2 itself (period 674.2) lies just past the range's last lag, 673.
-                         ::testing::Values(tPitchCase{0.0f, 0.0f, 69.30},     // C#2
-                                           tPitchCase{0.0f, 0.0f, 98.0},      // G2
-                                           tPitchCase{0.0f, 1.0f, 130.81},    // C3
-                                           tPitchCase{0.5f, 0.25f, 196.0},    // G3, defaults
-                                           tPitchCase{0.5f, 0.25f, 440.0},    // A4, defaults
-                                           tPitchCase{0.5f, 0.25f, 587.33},   // D5, defaults
+                         ::testing::Values(tPitchCase{0.0f, 0.0f, 69.30},           // C#2
+                                           tPitchCase{0.0f, 0.0f, 98.0},            // G2
+                                           tPitchCase{0.0f, 1.0f, 130.81},          // C3
+                                           tPitchCase{0.5f, 0.25f, 196.0},          // G3, defaults
+                                           tPitchCase{0.5f, 0.25f, 440.0},          // A4, defaults
+                                           tPitchCase{0.5f, 0.25f, 587.33},         // D5, defaults
                                            tPitchCase{2.0f / 3, 1.0f / 3, 523.25},  // C5
                                            tPitchCase{1.0f, 1.0f / 3, 1046.5},      // C6
                                            tPitchCase{1.0f, 1.0f, 2093.0},          // C7

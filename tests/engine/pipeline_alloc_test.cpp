@@ -31,8 +31,7 @@ std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
 
 void Count() {
-  if (gCounting.load(std::memory_order_relaxed))
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -66,9 +65,7 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept {
   Count();
   return std::malloc(size ? size : 1);
 }
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
-  return ::operator new(size, tag);
-}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
 // GCC takes the malloc/free pairing below for a mismatch with operator new.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }

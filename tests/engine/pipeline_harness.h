@@ -33,8 +33,7 @@ class tHostChannel {
   static constexpr int kGuardWords = 8;
 
   explicit tHostChannel(int size, float fill = 0.0f)
-      : store_(static_cast<size_t>(std::max(size, 0) + 2 * kGuardWords), kGuard),
-        size_(std::max(size, 0)) {
+      : store_(static_cast<size_t>(std::max(size, 0) + 2 * kGuardWords), kGuard), size_(std::max(size, 0)) {
     std::fill_n(data(), size_, fill);
   }
   float* data() { return store_.data() + kGuardWords; }
@@ -43,8 +42,7 @@ class tHostChannel {
   int size() const { return size_; }
   bool GuardsIntact() const {
     for (int i = 0; i < kGuardWords; ++i)
-      if (store_[static_cast<size_t>(i)] != kGuard ||
-          store_[static_cast<size_t>(kGuardWords + size_ + i)] != kGuard)
+      if (store_[static_cast<size_t>(i)] != kGuard || store_[static_cast<size_t>(kGuardWords + size_ + i)] != kGuard)
         return false;
     return true;
   }
@@ -66,9 +64,7 @@ inline std::vector<float> Noise(int count, unsigned seed, float amplitude = 0.5f
   return v;
 }
 
-inline tStereo StereoNoise(int count, unsigned seed) {
-  return {Noise(count, seed), Noise(count, seed + 1000)};
-}
+inline tStereo StereoNoise(int count, unsigned seed) { return {Noise(count, seed), Noise(count, seed + 1000)}; }
 
 // Feeds `in` through `pipeline` in blocks whose sizes come from nextSize (a
 // size larger than what is left is cut down), with replacing processing and
@@ -85,8 +81,7 @@ inline tStereo RunBlocks(TBlockPipeline& pipeline, tPassThroughStage& stage, con
     float* inputs[2] = {inL.data(), inR.data()};
     float* outputs[2] = {outL.data(), outR.data()};
     pipeline.ProcessBlock(inputs, outputs, n, true, stage.settings, stage);
-    EXPECT_TRUE(inL.GuardsIntact() && inR.GuardsIntact() && outL.GuardsIntact() &&
-                outR.GuardsIntact())
+    EXPECT_TRUE(inL.GuardsIntact() && inR.GuardsIntact() && outL.GuardsIntact() && outR.GuardsIntact())
         << "guard word overwritten in a block of " << n << " at " << pos;
     std::copy_n(outL.data(), n, out.left.begin() + pos);
     std::copy_n(outR.data(), n, out.right.begin() + pos);

@@ -28,8 +28,7 @@ using testing::tStereo;
 // Pass-through round trips differ from the input only by transform rounding.
 constexpr float kRoundTrip = 2e-5f;
 
-float MaxDeviation(const std::vector<float>& out, const std::vector<float>& in, int delay,
-                   float gain, int from) {
+float MaxDeviation(const std::vector<float>& out, const std::vector<float>& in, int delay, float gain, int from) {
   float worst = 0.0f;
   for (size_t i = static_cast<size_t>(from); i < out.size(); ++i) {
     const float want = i >= static_cast<size_t>(delay) ? gain * in[i - delay] : 0.0f;
@@ -43,9 +42,12 @@ TEST(BlockPipeline, SizesFollowTheCreationRate) {
     float rate;
     int multiplier, fifo, frame, delay;
   } const cases[] = {
-      {44100.0f, 1, 4915, 4096, 6195},    {50000.0f, 1, 4915, 4096, 6195},
-      {50001.0f, 2, 9830, 8192, 12390},   {96000.0f, 2, 9830, 8192, 12390},
-      {100000.0f, 2, 9830, 8192, 12390},  {192000.0f, 4, 19661, 16384, 24781},
+      {44100.0f, 1, 4915, 4096, 6195},
+      {50000.0f, 1, 4915, 4096, 6195},
+      {50001.0f, 2, 9830, 8192, 12390},
+      {96000.0f, 2, 9830, 8192, 12390},
+      {100000.0f, 2, 9830, 8192, 12390},
+      {192000.0f, 4, 19661, 16384, 24781},
       {std::numeric_limits<float>::quiet_NaN(), 1, 4915, 4096, 6195},
   };
   for (const auto& c : cases) {
@@ -124,8 +126,8 @@ TEST(BlockPipeline, HostCallVariants) {
   const tStereo mono = RunBlocks(monoPipeline, stage, monoIn, FixedBlocks(block));
 
   enum class tKind { kEmptyBlocks, kMonoInput, kNoRightOutput, kInPlace, kAccumulating };
-  for (tKind kind : {tKind::kEmptyBlocks, tKind::kMonoInput, tKind::kNoRightOutput,
-                     tKind::kInPlace, tKind::kAccumulating}) {
+  for (tKind kind :
+       {tKind::kEmptyBlocks, tKind::kMonoInput, tKind::kNoRightOutput, tKind::kInPlace, tKind::kAccumulating}) {
     SCOPED_TRACE(static_cast<int>(kind));
     TBlockPipeline p(44100.0f);
     for (int b = 0; b < blocks; ++b) {
@@ -145,8 +147,7 @@ TEST(BlockPipeline, HostCallVariants) {
         ASSERT_EQ(outL[0], 0.25f);  // an empty block writes nothing
       }
       p.ProcessBlock(inputs, outputs, block, kind != tKind::kAccumulating, stage.settings, stage);
-      ASSERT_TRUE(inL.GuardsIntact() && inR.GuardsIntact() && outL.GuardsIntact() &&
-                  outR.GuardsIntact());
+      ASSERT_TRUE(inL.GuardsIntact() && inR.GuardsIntact() && outL.GuardsIntact() && outR.GuardsIntact());
       const float* gotL = kind == tKind::kInPlace ? inL.data() : outL.data();
       const float* gotR = kind == tKind::kInPlace ? inR.data() : outR.data();
       for (int i = 0; i < block; ++i) {
@@ -164,9 +165,7 @@ TEST(BlockPipeline, HostCallVariants) {
             ASSERT_EQ(gotL[i], 0.25f + plain.left[n]) << n;
             ASSERT_EQ(gotR[i], 0.25f + plain.right[n]) << n;
             break;
-          default:
-            ASSERT_EQ(gotL[i], plain.left[n]) << n;
-            ASSERT_EQ(gotR[i], plain.right[n]) << n;
+          default: ASSERT_EQ(gotL[i], plain.left[n]) << n; ASSERT_EQ(gotR[i], plain.right[n]) << n;
         }
       }
     }
@@ -350,8 +349,7 @@ TEST(BlockPipeline, FailingStageEndsItsBufferSilently) {
       ASSERT_EQ(out.right[L + i], in.right[i]) << i;
     }
     // Frame 1 of the failed buffer, where it was written: processed.
-    for (int i = 1280; i < c.rawFrom; ++i)
-      ASSERT_NEAR(out.left[L + i], 0.1f * in.left[i - 1280], 1e-5f) << i;
+    for (int i = 1280; i < c.rawFrom; ++i) ASSERT_NEAR(out.left[L + i], 0.1f * in.left[i - 1280], 1e-5f) << i;
     // The buffers after it are processed again.
     EXPECT_LT(MaxDeviation(out.left, in.left, 6195, 0.1f, 3 * L), kRoundTrip);
   }
@@ -375,8 +373,10 @@ TEST(BlockPipeline, RecoversFromNonFiniteInput) {
     float value;
     int at, count;
   } const cases[] = {
-      {"NaN sample", nan, 2 * L + 100, 1},      {"+Inf burst", inf, 2 * L - 300, 600},
-      {"-Inf at a buffer end", -inf, 3 * L - 1, 1}, {"huge burst", 3e38f, 2 * L, L},
+      {"NaN sample", nan, 2 * L + 100, 1},
+      {"+Inf burst", inf, 2 * L - 300, 600},
+      {"-Inf at a buffer end", -inf, 3 * L - 1, 1},
+      {"huge burst", 3e38f, 2 * L, L},
       {"NaN everywhere for a while", nan, L / 2, 2 * L},
   };
   for (const auto& c : cases) {
@@ -388,8 +388,7 @@ TEST(BlockPipeline, RecoversFromNonFiniteInput) {
     const tStereo got = RunBlocks(p, stage, dirty, FixedBlocks(512));
     const size_t recovered = static_cast<size_t>(c.at + c.count + 6195 + 2 * L);
     ASSERT_LT(recovered, got.left.size());
-    EXPECT_TRUE(std::any_of(got.left.begin(), got.left.begin() + recovered,
-                            [](float x) { return !std::isfinite(x); }))
+    EXPECT_TRUE(std::any_of(got.left.begin(), got.left.begin() + recovered, [](float x) { return !std::isfinite(x); }))
         << "the bad samples never reached the output";
     for (size_t i = recovered; i < got.left.size(); ++i) {
       ASSERT_EQ(got.left[i], want.left[i]) << i;

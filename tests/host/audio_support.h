@@ -19,8 +19,7 @@ struct tStereo {
 };
 
 // Renders `in` through processReplacing in blocks whose sizes come from nextBlock.
-inline tStereo Render(qhost::tHostedEffect& fx, const tStereo& in,
-                      const std::function<int()>& nextBlock) {
+inline tStereo Render(qhost::tHostedEffect& fx, const tStereo& in, const std::function<int()>& nextBlock) {
   tStereo out(in.size());
   std::vector<float> a, b, c, d;
   size_t pos = 0;
@@ -51,8 +50,7 @@ inline double Rms(const std::vector<float>& x, size_t from, size_t to) {
   return to > from ? std::sqrt(s / double(to - from)) : 0.0;
 }
 
-inline tStereo Sine(size_t n, double hz, double amp, double phaseR = 0.0, double ampR = -1.0,
-                    double rate = 44100.0) {
+inline tStereo Sine(size_t n, double hz, double amp, double phaseR = 0.0, double ampR = -1.0, double rate = 44100.0) {
   tStereo s(n);
   if (ampR < 0) ampR = amp;
   for (size_t i = 0; i < n; ++i) {

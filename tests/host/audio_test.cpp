@@ -42,8 +42,8 @@ TEST_F(PluginTest, OutputDoesNotDependOnHowTheHostSlicesTheAudio) {
   std::mt19937 rng(3);
   std::uniform_int_distribution<int> sizes(0, 3000);
   const std::function<int()> slicings[] = {
-      [] { return 1; },    [] { return 64; },   [] { return 512; },           [] { return 8192; },
-      [] { return 10000; }, [&] { return sizes(rng); },
+      [] { return 1; },    [] { return 64; },    [] { return 512; },
+      [] { return 8192; }, [] { return 10000; }, [&] { return sizes(rng); },
   };
   for (const auto& next : slicings) {
     fx_->Suspend();

@@ -32,20 +32,26 @@ TEST_F(PluginTest, DispatcherAnswers) {
     int32_t index;
     intptr_t expected;
   } cases[] = {
-      {effIdentify, 0, FourCC("NvEf")}, {effGetVstVersion, 0, 2400}, {effGetPlugCategory, 0, 1},
-      {effCanBeAutomated, 0, 1},        {effCanBeAutomated, 15, 1},  {effCanBeAutomated, 16, 0},
-      {effCanBeAutomated, -1, 0},       {effGetProgram, 0, 0},       {effGetVu, 0, 0},
-      {effOpen, 0, 0},                  {effEditIdle, 0, 0},         {effEditClose, 0, 0},
+      {effIdentify, 0, FourCC("NvEf")},
+      {effGetVstVersion, 0, 2400},
+      {effGetPlugCategory, 0, 1},
+      {effCanBeAutomated, 0, 1},
+      {effCanBeAutomated, 15, 1},
+      {effCanBeAutomated, 16, 0},
+      {effCanBeAutomated, -1, 0},
+      {effGetProgram, 0, 0},
+      {effGetVu, 0, 0},
+      {effOpen, 0, 0},
+      {effEditIdle, 0, 0},
+      {effEditClose, 0, 0},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(fx_->Dispatch(c.opcode, c.index), c.expected) << "opcode " << c.opcode;
+  for (const auto& c : cases) EXPECT_EQ(fx_->Dispatch(c.opcode, c.index), c.expected) << "opcode " << c.opcode;
 }
 
 TEST_F(PluginTest, UnknownOpcodesAnswerZeroAndChangeNothing) {
   char buf[64];
-  for (int32_t op : {-1, 16, 17, 18, 20, 21, 23, 24, 25, 27, 30, 33, 39, 42, 43, 44, 46, 49, 50,
-                     51, 53, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 77, 78,
-                     255, 1000}) {
+  for (int32_t op : {-1, 16, 17, 18, 20, 21, 23, 24, 25, 27, 30, 33, 39, 42, 43, 44, 46, 49, 50,  51,
+                     53, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 77, 78, 255, 1000}) {
     std::memset(buf, 'x', sizeof buf);
     EXPECT_EQ(fx_->Dispatch(op, 3, 7, buf, 1.0f), 0) << "opcode " << op;
     for (char c : buf) ASSERT_EQ(c, 'x') << "opcode " << op << " wrote into the buffer";

@@ -15,22 +15,14 @@ struct ParamRow {
   const char* display;
 };
 const ParamRow kDefaults[16] = {
-    {"Isolate      ", 0.0f, "No      "},
-    {"Gain         ", 0.5f, "0.5"},
-    {"EnableCentre ", 1.0f, "Yes     "},
-    {"BassCutoff   ", 0.25f, "100"},
-    {"TrebCutoff   ", 1.0f, "32000"},
-    {"CentreWidth  ", 0.2f, "10%"},
-    {"CentreProfile", 0.6f, "0.600000"},
-    {"PhaseWindow  ", 0.6f, "0.600000023841858 pi"},
-    {"PhaseProfile ", 0.6f, "0.600000"},
-    {"EnableLifter ", 0.0f, "No      "},
-    {"TrackLow     ", 0.5f, "F#3 (185)"},
-    {"TrackRange   ", 0.25f, "Eb5 (622)"},
-    {"NodeWidth    ", 0.2f, "0.200000"},
-    {"LongNodes    ", 0.3f, "0.300000"},
-    {"TrackNode    ", 0.3f, "0.300000"},
-    {"ShortNode    ", 0.3f, "0.300000"},
+    {"Isolate      ", 0.0f, "No      "},  {"Gain         ", 0.5f, "0.5"},
+    {"EnableCentre ", 1.0f, "Yes     "},  {"BassCutoff   ", 0.25f, "100"},
+    {"TrebCutoff   ", 1.0f, "32000"},     {"CentreWidth  ", 0.2f, "10%"},
+    {"CentreProfile", 0.6f, "0.600000"},  {"PhaseWindow  ", 0.6f, "0.600000023841858 pi"},
+    {"PhaseProfile ", 0.6f, "0.600000"},  {"EnableLifter ", 0.0f, "No      "},
+    {"TrackLow     ", 0.5f, "F#3 (185)"}, {"TrackRange   ", 0.25f, "Eb5 (622)"},
+    {"NodeWidth    ", 0.2f, "0.200000"},  {"LongNodes    ", 0.3f, "0.300000"},
+    {"TrackNode    ", 0.3f, "0.300000"},  {"ShortNode    ", 0.3f, "0.300000"},
 };
 }  // namespace
 
@@ -51,13 +43,26 @@ TEST_F(PluginTest, DisplayTextsFollowTheValue) {
     float value;
     const char* display;
   } cases[] = {
-      {3, 0.0f, "50"},           {3, 1.0f, "800"},           {4, 0.0f, "2000"},
-      {4, 1.0f, "32000"},        {3, 2.0f, "12800"},         {5, 0.03f, "2%"},
-      {5, 0.05f, "2%"},          {5, 0.01f, "0%"},           {10, 0.0f, "C2 (65)"},
-      {10, 1.0f / 3, "C3 (131)"}, {10, 2.0f / 3, "C4 (262)"}, {10, 1.0f, "C5 (523)"},
-      {1, 0.25f, "0.25"},        {1, 1.0f, "1"},             {1, 0.0001f, "9.999999"},
-      {1, 0.0f, "0.000000"},     {1, 10000000.0f, "  Huge! "}, {1, -1000000.0f, "  Huge! "},
-      {7, 1.0f, "1 pi"},         {0, 1.0f, "Yes     "},
+      {3, 0.0f, "50"},
+      {3, 1.0f, "800"},
+      {4, 0.0f, "2000"},
+      {4, 1.0f, "32000"},
+      {3, 2.0f, "12800"},
+      {5, 0.03f, "2%"},
+      {5, 0.05f, "2%"},
+      {5, 0.01f, "0%"},
+      {10, 0.0f, "C2 (65)"},
+      {10, 1.0f / 3, "C3 (131)"},
+      {10, 2.0f / 3, "C4 (262)"},
+      {10, 1.0f, "C5 (523)"},
+      {1, 0.25f, "0.25"},
+      {1, 1.0f, "1"},
+      {1, 0.0001f, "9.999999"},
+      {1, 0.0f, "0.000000"},
+      {1, 10000000.0f, "  Huge! "},
+      {1, -1000000.0f, "  Huge! "},
+      {7, 1.0f, "1 pi"},
+      {0, 1.0f, "Yes     "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
@@ -80,8 +85,9 @@ TEST_F(PluginTest, BooleansSwitchAboveOneHalf) {
   const struct {
     float value;
     float read;
-  } cases[] = {{0.5f, 0.0f}, {0.5000001f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {7.0f, 1.0f},
-               {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {-3.0f, 0.0f}};
+  } cases[] = {{0.5f, 0.0f}, {0.5000001f, 1.0f}, {1.0f, 1.0f},
+               {0.0f, 0.0f}, {7.0f, 1.0f},       {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+               {-3.0f, 0.0f}};
   for (int index : {0, 2, 9})
     for (const auto& c : cases) {
       fx_->SetParameter(index, c.value);
@@ -112,9 +118,15 @@ TEST_F(PluginTest, OutOfRangeIndicesStoreNothingAndLeaveBuffers) {
 }
 
 TEST_F(PluginTest, TextsStayBoundedForAnyValue) {
-  const float extremes[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                            std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-                            1e-38f, -1e-30f, 1e30f, -7.5f, 123456.0f};
+  const float extremes[] = {std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(),
+                            1e-38f,
+                            -1e-30f,
+                            1e30f,
+                            -7.5f,
+                            123456.0f};
   for (float v : extremes)
     for (int i = 0; i < 16; ++i) {
       fx_->SetParameter(i, v);
@@ -129,8 +141,8 @@ TEST_F(PluginTest, TextsStayBoundedForAnyValue) {
 }
 
 TEST_F(PluginTest, NullTextPointersAreSurvived) {
-  for (int32_t op : {effGetParamLabel, effGetParamDisplay, effGetParamName, effGetProgramName,
-                     effGetEffectName, effGetVendorString, effGetProductString})
+  for (int32_t op : {effGetParamLabel, effGetParamDisplay, effGetParamName, effGetProgramName, effGetEffectName,
+                     effGetVendorString, effGetProductString})
     EXPECT_EQ(fx_->Dispatch(op, 1, 0, nullptr), 0) << op;
 }
 

@@ -42,8 +42,7 @@ class tGuardedStereo {
   bool GuardsIntact() const {
     for (const auto& c : data_)
       for (int i = 0; i < kGuard; ++i)
-        if (c[static_cast<size_t>(i)] != kGuardValue ||
-            c[static_cast<size_t>(kGuard + frames_ + i)] != kGuardValue)
+        if (c[static_cast<size_t>(i)] != kGuardValue || c[static_cast<size_t>(kGuard + frames_ + i)] != kGuardValue)
           return false;
     return true;
   }

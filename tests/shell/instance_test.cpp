@@ -55,7 +55,7 @@ TEST(Instance, SnapshotFollowsTheHostsValues) {
   EXPECT_EQ(s.outputGain, 1.0f);
   EXPECT_EQ(s.bassHz, 100.0f);
   EXPECT_EQ(s.trebHz, 32000.0f);
-  EXPECT_NEAR(s.trackLowHz, 184.979, 0.001);  // F#3
+  EXPECT_NEAR(s.trackLowHz, 184.979, 0.001);   // F#3
   EXPECT_NEAR(s.trackHighHz, 622.193, 0.001);  // Eb5
   EXPECT_FLOAT_EQ(1.0f + s.trackWeight, 0.4f);
 

@@ -48,10 +48,17 @@ TEST(FloatText, ShortTextKeepsEightCharacters) {
     float v;
     const char* text;
   } cases[] = {
-      {0.0f, "0.000000"}, {10000000.0f, "  Huge! "}, {-1000000.0f, "  Huge! "},
-      {9999999.0f, "9999999"}, {-999999.0f, "-999999"}, {1.0f, "1"}, {0.25f, "0.25"},
-      {0.0001f, "9.999999"}, {std::numeric_limits<float>::quiet_NaN(), "  Huge! "},
-      {-std::numeric_limits<float>::infinity(), "  Huge! "}, {std::numeric_limits<float>::infinity(), "  Huge! "},
+      {0.0f, "0.000000"},
+      {10000000.0f, "  Huge! "},
+      {-1000000.0f, "  Huge! "},
+      {9999999.0f, "9999999"},
+      {-999999.0f, "-999999"},
+      {1.0f, "1"},
+      {0.25f, "0.25"},
+      {0.0001f, "9.999999"},
+      {std::numeric_limits<float>::quiet_NaN(), "  Huge! "},
+      {-std::numeric_limits<float>::infinity(), "  Huge! "},
+      {std::numeric_limits<float>::infinity(), "  Huge! "},
   };
   for (const auto& c : cases) EXPECT_EQ(Short(c.v), c.text) << c.v;
 }
@@ -69,7 +76,7 @@ TEST(NoteNames, FoldsOctavesAndRoundsToTheNearestSemitone) {
     float hz;
     const char* name;
   } cases[] = {
-      {440.0f, "A4"},  {261.6f, "C4"},   {65.4f, "C2"},     {439.9f, "A4"},  {880.0f, "A5"},
+      {440.0f, "A4"},   {261.6f, "C4"},    {65.4f, "C2"},    {439.9f, "A4"},  {880.0f, "A5"},
       {859.0f, "A5"},  // just below the next A: named after it
       {466.16f, "Bb4"}, {184.979f, "F#3"}, {622.19f, "Eb5"}, {8371.0f, "C9"}, {0.0f, "0"},
       {1e-10f, "0"},    {-5.0f, "0"},      {27.5f, "A0"},    {1e30f, "Ab95"},

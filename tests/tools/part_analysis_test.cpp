@@ -31,8 +31,7 @@ struct tParts {
     }
   }
   // out = fv(i) * voice + fa(i) * acc, sample by sample.
-  tStereo Mix(const std::function<double(size_t)>& fv,
-              const std::function<double(size_t)>& fa) const {
+  tStereo Mix(const std::function<double(size_t)>& fv, const std::function<double(size_t)>& fa) const {
     tStereo out(kFrames);
     for (size_t i = 0; i < kFrames; ++i) {
       out.left[i] = static_cast<float>(fv(i) * voice.left[i] + fa(i) * acc.left[i]);
@@ -63,8 +62,7 @@ TEST(PartAnalysis, RecoversTheGainOfEachPart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const demo::tPartChange r =
-        demo::MeasurePartChange(parts.voice, parts.acc, parts.Mix(c.voiceGain, c.accGain));
+    const demo::tPartChange r = demo::MeasurePartChange(parts.voice, parts.acc, parts.Mix(c.voiceGain, c.accGain));
     EXPECT_NEAR(r.voiceDb, c.voiceDb, 0.3);
     EXPECT_NEAR(r.accompanimentDb, c.accDb, 0.3);
     EXPECT_LT(r.residualDb, c.residualBelowDb);
@@ -80,11 +78,9 @@ TEST(PartAnalysis, AbsentVoiceReadsAsDeepCutAndPlainLevelFollowsOutput) {
   // The plain level is the accompaniment's share of the mix.
   double mix = 0, acc = 0;
   for (size_t i = 0; i < kFrames; ++i) {
-    const double l = parts.voice.left[i] + parts.acc.left[i],
-                 rr = parts.voice.right[i] + parts.acc.right[i];
+    const double l = parts.voice.left[i] + parts.acc.left[i], rr = parts.voice.right[i] + parts.acc.right[i];
     mix += l * l + rr * rr;
-    acc += double(parts.acc.left[i]) * parts.acc.left[i] +
-           double(parts.acc.right[i]) * parts.acc.right[i];
+    acc += double(parts.acc.left[i]) * parts.acc.left[i] + double(parts.acc.right[i]) * parts.acc.right[i];
   }
   EXPECT_NEAR(r.outputDb, 10 * std::log10(acc / mix), 0.1);
 }

@@ -15,8 +15,7 @@ namespace {
 class RenderFailure : public testing::Test {
  protected:
   void SetUp() override {
-    tooltest::WriteAudio(dir_ / "in.wav",
-                         tooltest::MakeSignal(qhost::kFormatWavPcm16, 44100, 2, 5000, 0.25f));
+    tooltest::WriteAudio(dir_ / "in.wav", tooltest::MakeSignal(qhost::kFormatWavPcm16, 44100, 2, 5000, 0.25f));
     std::ofstream(dir_ / "text.wav") << "not audio\n";
     ASSERT_EQ(mkdir((dir_ / "folder.wav").c_str(), 0755), 0);
     before_ = dir_.List();
@@ -95,8 +94,7 @@ TEST_F(RenderFailure, RefusesToWriteOverItsInputUnderAnyName) {
   ASSERT_EQ(link((dir_ / "in.wav").c_str(), (dir_ / "hard.wav").c_str()), 0);
   ASSERT_EQ(symlink("in.wav", (dir_ / "soft.wav").c_str()), 0);
   before_ = dir_.List();
-  for (const char* out :
-       {"{dir}/in.wav", "{dir}/folder.wav/../in.wav", "{dir}/hard.wav", "{dir}/soft.wav"}) {
+  for (const char* out : {"{dir}/in.wav", "{dir}/folder.wav/../in.wav", "{dir}/hard.wav", "{dir}/soft.wav"}) {
     SCOPED_TRACE(out);
     ExpectCleanFailure({"{dir}/in.wav", out}, "refusing to overwrite the input");
   }
@@ -108,8 +106,7 @@ TEST_F(RenderFailure, ExistingOutputSurvivesAFailedRender) {
   std::ofstream(dir_ / "out.wav") << "previous result";
   before_ = dir_.List();
   ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "--set", "Loudness=1"}, "unknown parameter");
-  ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "--plugin", NOT_A_PLUGIN_PATH},
-                     "not a VST 2 plug-in");
+  ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "--plugin", NOT_A_PLUGIN_PATH}, "not a VST 2 plug-in");
   EXPECT_EQ(tooltest::ReadBytes(dir_ / "out.wav"), "previous result");
 }
 

@@ -77,39 +77,38 @@ constexpr double kPcm16Tol = 2.0 / 32768, kFloatTol = 2e-5, kPcm24Tol = kFloatTo
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RenderRoundTrip,
-    testing::Values(
-        tRoundTrip{"Pcm16WavByName", kWav | kPcm16, 44100, 2, 20000, kPassByName, "out.wav",
-                   kWav | kPcm16, 0, kPcm16Tol},
-        tRoundTrip{"FloatWav48kBlock1", kWav | kFloat, 48000, 2, 9000,
-                   With(kPassByName, {"--block", "1"}), "out.wav", kWav | kFloat, 0, kFloatTol},
-        tRoundTrip{"ShorterThanLatencyBigBlock", kWav | kFloat, 22050, 2, 3000,
-                   With(kPassByName, {"--block=10000"}), "out.wav", kWav | kFloat, 0, kFloatTol},
-        tRoundTrip{"ByIndexGainUp10dB",
-                   kWav | kFloat,
-                   44100,
-                   2,
-                   12000,
-                   {"--set", "2=0", "--set=9=0", "--set", "1=0.75", "--block", "100"},
-                   "out.wav",
-                   kWav | kFloat,
-                   10,
-                   kFloatTol},
-        tRoundTrip{"CaseAndSpacesInNamesGainDown10dB",
-                   kWav | kFloat,
-                   44100,
-                   2,
-                   12000,
-                   {"--set", "enablecentre=0", "--set", "ENABLELIFTER  =0", "--set", "gAiN=.25"},
-                   "out.wav",
-                   kWav | kFloat,
-                   -10,
-                   kFloatTol},
-        tRoundTrip{"MonoFeedsBothToFlac", kWav | kPcm16, 44100, 1, 15000, kPassByName, "out.flac",
-                   kFlac | kPcm16, 0, kPcm16Tol},
-        tRoundTrip{"FloatToFlacIs24Bit", kWav | kFloat, 44100, 2, 8000, kPassByName, "out.FLAC",
-                   kFlac | kPcm24, 0, kPcm24Tol},
-        tRoundTrip{"FlacToAiff", kFlac | kPcm24, 32000, 2, 8000, kPassByName, "out.aiff",
-                   kAiff | kPcm24, 0, kPcm24Tol}),
+    testing::Values(tRoundTrip{"Pcm16WavByName", kWav | kPcm16, 44100, 2, 20000, kPassByName, "out.wav", kWav | kPcm16,
+                               0, kPcm16Tol},
+                    tRoundTrip{"FloatWav48kBlock1", kWav | kFloat, 48000, 2, 9000, With(kPassByName, {"--block", "1"}),
+                               "out.wav", kWav | kFloat, 0, kFloatTol},
+                    tRoundTrip{"ShorterThanLatencyBigBlock", kWav | kFloat, 22050, 2, 3000,
+                               With(kPassByName, {"--block=10000"}), "out.wav", kWav | kFloat, 0, kFloatTol},
+                    tRoundTrip{"ByIndexGainUp10dB",
+                               kWav | kFloat,
+                               44100,
+                               2,
+                               12000,
+                               {"--set", "2=0", "--set=9=0", "--set", "1=0.75", "--block", "100"},
+                               "out.wav",
+                               kWav | kFloat,
+                               10,
+                               kFloatTol},
+                    tRoundTrip{"CaseAndSpacesInNamesGainDown10dB",
+                               kWav | kFloat,
+                               44100,
+                               2,
+                               12000,
+                               {"--set", "enablecentre=0", "--set", "ENABLELIFTER  =0", "--set", "gAiN=.25"},
+                               "out.wav",
+                               kWav | kFloat,
+                               -10,
+                               kFloatTol},
+                    tRoundTrip{"MonoFeedsBothToFlac", kWav | kPcm16, 44100, 1, 15000, kPassByName, "out.flac",
+                               kFlac | kPcm16, 0, kPcm16Tol},
+                    tRoundTrip{"FloatToFlacIs24Bit", kWav | kFloat, 44100, 2, 8000, kPassByName, "out.FLAC",
+                               kFlac | kPcm24, 0, kPcm24Tol},
+                    tRoundTrip{"FlacToAiff", kFlac | kPcm24, 32000, 2, 8000, kPassByName, "out.aiff", kAiff | kPcm24, 0,
+                               kPcm24Tol}),
     Name);
 
 double Energy(const std::vector<float>& x) {
@@ -123,15 +122,12 @@ double Energy(const std::vector<float>& x) {
 // file reaches both inputs rather than one.
 TEST(RenderMono, MonoInputIsAllCentre) {
   tooltest::tTempDir dir;
-  tooltest::WriteAudio(dir / "mono.wav",
-                       tooltest::MakeSignal(kWav | kFloat, 44100, 1, 30000, 0.25f));
-  tooltest::WriteAudio(dir / "stereo.wav",
-                       tooltest::MakeSignal(kWav | kFloat, 44100, 2, 30000, 0.25f));
+  tooltest::WriteAudio(dir / "mono.wav", tooltest::MakeSignal(kWav | kFloat, 44100, 1, 30000, 0.25f));
+  tooltest::WriteAudio(dir / "stereo.wav", tooltest::MakeSignal(kWav | kFloat, 44100, 2, 30000, 0.25f));
   double changeDb[2];
   int i = 0;
   for (const char* name : {"mono", "stereo"}) {
-    const auto run =
-        tooltest::Run(QUELLAR_RENDER_PATH, {dir / (std::string(name) + ".wav"), dir / "out.wav"});
+    const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {dir / (std::string(name) + ".wav"), dir / "out.wav"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const tAudio in = tooltest::ReadAudio(dir / (std::string(name) + ".wav"));
     const tAudio out = tooltest::ReadAudio(dir / "out.wav");
@@ -162,8 +158,7 @@ TEST(RenderInfo, ShowsIdentityLatencyAndParametersWithSettingsApplied) {
   using W = std::vector<std::string>;
   EXPECT_EQ(WordsOfLine(run.out, "Unique ID"), (W{"Unique", "ID", "\"DuRo\"", "0x4475526F"}));
   EXPECT_EQ(WordsOfLine(run.out, "Inputs"), (W{"Inputs", "2"}));
-  EXPECT_EQ(WordsOfLine(run.out, "Flags"),
-            (W{"Flags", "0x00000019", "(editor,", "mono,", "replacing)"}));
+  EXPECT_EQ(WordsOfLine(run.out, "Flags"), (W{"Flags", "0x00000019", "(editor,", "mono,", "replacing)"}));
   EXPECT_EQ(WordsOfLine(run.out, "Latency").size(), 4u);
   EXPECT_EQ(WordsOfLine(run.out, "Isolate"), (W{"0", "Isolate", "1", "Yes"}));
   EXPECT_EQ(WordsOfLine(run.out, "ShortNode"), (W{"15", "ShortNode", "0.3", "0.300000"}));

@@ -11,8 +11,7 @@ tRgb Rgb(uint32_t rrggbb) {
 }
 
 tRgb FromColour(ui::TColour c) {
-  return tRgb{static_cast<float>(ui::RedOf(c)), static_cast<float>(ui::GreenOf(c)),
-              static_cast<float>(ui::BlueOf(c))};
+  return tRgb{static_cast<float>(ui::RedOf(c)), static_cast<float>(ui::GreenOf(c)), static_cast<float>(ui::BlueOf(c))};
 }
 
 ui::TColour ToColour(tRgb c) {
@@ -20,9 +19,7 @@ ui::TColour ToColour(tRgb c) {
   return ui::MakeColour(ch(c.R), ch(c.G), ch(c.B));
 }
 
-tRgb Mix(tRgb a, tRgb b, float t) {
-  return tRgb{a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t};
-}
+tRgb Mix(tRgb a, tRgb b, float t) { return tRgb{a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t}; }
 
 tRgb Scale(tRgb c, float k) { return tRgb{c.R * k, c.G * k, c.B * k}; }
 
@@ -46,7 +43,8 @@ void GaussianBlur(tMask& mask, float sigma) {
   const int radius = static_cast<int>(std::ceil(3 * sigma));
   std::vector<float> kernel(static_cast<size_t>(2 * radius + 1));
   float total = 0;
-  for (int k = -radius; k <= radius; ++k) total += kernel[static_cast<size_t>(k + radius)] = std::exp(-0.5f * k * k / (sigma * sigma));
+  for (int k = -radius; k <= radius; ++k)
+    total += kernel[static_cast<size_t>(k + radius)] = std::exp(-0.5f * k * k / (sigma * sigma));
   for (float& k : kernel) k /= total;
   tMask tmp(mask.Width, mask.Height);
   for (int y = 0; y < mask.Height; ++y)

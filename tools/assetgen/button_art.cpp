@@ -41,7 +41,8 @@ ui::TBitmap LedButtonFace(const tLedFace& f) {
         // Bevel: light upper-left edge and dark lower-right edge when raised; a
         // shadow along the top when pressed.
         const float edge = -d;
-        if (edge < 1.0f) c = Mix(c, Rgb(0x2E2E2C), 0.85f);  // outline
+        if (edge < 1.0f)
+          c = Mix(c, Rgb(0x2E2E2C), 0.85f);  // outline
         else if (edge < 2.0f) {
           const bool upperLeft = (px - 12.0f) * 0.55f + (py - 17.0f) < 0;
           if (f.Down)
@@ -58,11 +59,13 @@ ui::TBitmap LedButtonFace(const tLedFace& f) {
         }
         // The LED: a glass dome, dark or glowing; a lit one tints the face around it.
         const float lx = px - ledX, ly = py - ledY, ld = std::sqrt(lx * lx + ly * ly);
-        if (f.Lit && ld >= ledR) c = Mix(c, Rgb(0xFF4A30), (f.Disabled ? 0.18f : 0.38f) * std::exp(-(ld - ledR) / 2.4f));
+        if (f.Lit && ld >= ledR)
+          c = Mix(c, Rgb(0xFF4A30), (f.Disabled ? 0.18f : 0.38f) * std::exp(-(ld - ledR) / 2.4f));
         if (ld < ledR + 0.9f && ld >= ledR) c = Mix(c, Rgb(0x3A2A28), 0.7f);  // bezel
         if (ld < ledR) {
           const float r = ld / ledR;
-          tRgb led = f.Lit ? Mix(ledCore, ledEdge, std::pow(r, 1.4f)) : Mix(Scale(ledDark, 1.25f), Scale(ledDark, 0.7f), r);
+          tRgb led =
+              f.Lit ? Mix(ledCore, ledEdge, std::pow(r, 1.4f)) : Mix(Scale(ledDark, 1.25f), Scale(ledDark, 0.7f), r);
           const float hx = lx + 1.4f, hy = ly + 1.6f;
           led = Mix(led, Rgb(0xFFFFFF), (f.Lit ? 0.35f : 0.45f) * std::exp(-(hx * hx + hy * hy) / 1.6f));
           c = led;

@@ -225,7 +225,8 @@ tPictureSet GeneratePictures() {
   DrawBevels(plate);
 
   // Pictures drawn over what lies beneath them on the plate.
-  const TBitmap logo = Logo(MeanColour(plate, L::kLogo.Left, L::kLogo.Top, L::kLogoPictureWidth, L::kLogoPictureHeight));
+  const TBitmap logo =
+      Logo(MeanColour(plate, L::kLogo.Left, L::kLogo.Top, L::kLogoPictureWidth, L::kLogoPictureHeight));
   const auto& s0 = L::kScrews[0];
   const TBitmap screw = Screw(MeanColour(plate, s0[0], s0[1], L::kScrewSize, L::kScrewSize));
   tRgb piKey;

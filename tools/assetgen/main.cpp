@@ -29,13 +29,12 @@ int main(int argc, char** argv) {
       if (!quellar::png::ReadPng(path, &committed, &error)) {
         std::fprintf(stderr, "assetgen: %s\n", error.c_str());
         ++failures;
-      } else if (!(committed.Width() == picture.Width() && committed.Height() == picture.Height() &&
-                   [&] {
-                     for (int y = 0; y < picture.Height(); ++y)
-                       for (int x = 0; x < picture.Width(); ++x)
-                         if (committed.Pixel(x, y) != picture.Pixel(x, y)) return false;
-                     return true;
-                   }())) {
+      } else if (!(committed.Width() == picture.Width() && committed.Height() == picture.Height() && [&] {
+                   for (int y = 0; y < picture.Height(); ++y)
+                     for (int x = 0; x < picture.Width(); ++x)
+                       if (committed.Pixel(x, y) != picture.Pixel(x, y)) return false;
+                   return true;
+                 }())) {
         std::fprintf(stderr, "assetgen: %s differs from what the generator makes; regenerate with assetgen %s\n",
                      path.c_str(), dir.c_str());
         ++failures;

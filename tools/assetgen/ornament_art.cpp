@@ -79,7 +79,8 @@ ui::TBitmap Logo(tRgb backdrop) {
                           Rgb(0xFF7A1A), Rgb(0xFF6317), Rgb(0xF44E14)};
 
   ui::TBitmap out(w, h, ui::clWhite);
-  const float glyphTop = static_cast<float>(oy) + textH * 0.18f, glyphBottom = static_cast<float>(oy + textH) - textH * 0.2f;
+  const float glyphTop = static_cast<float>(oy) + textH * 0.18f,
+              glyphBottom = static_cast<float>(oy + textH) - textH * 0.2f;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const float s = 0.55f * shadow.Get(x, y), r = rim.Get(x, y), f = fill.Get(x, y);

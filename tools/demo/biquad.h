@@ -44,8 +44,6 @@ class tBiquad {
 };
 
 // Coefficient of a one-pole smoother with time constant `seconds`.
-inline double SmoothingCoefficient(double seconds, double rate) {
-  return 1.0 - std::exp(-1.0 / (seconds * rate));
-}
+inline double SmoothingCoefficient(double seconds, double rate) { return 1.0 - std::exp(-1.0 / (seconds * rate)); }
 
 }  // namespace demo

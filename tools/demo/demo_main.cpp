@@ -59,8 +59,7 @@ bool ReadStereo(const std::string& path, demo::tStereo* s, std::string* error) {
   }
   const auto frames = static_cast<size_t>(reader.Format().frames);
   std::vector<float> interleaved(2 * frames);
-  const auto got =
-      static_cast<size_t>(reader.Read(interleaved.data(), static_cast<int64_t>(frames)));
+  const auto got = static_cast<size_t>(reader.Read(interleaved.data(), static_cast<int64_t>(frames)));
   *s = demo::tStereo(got);
   for (size_t i = 0; i < got; ++i) {
     s->left[i] = interleaved[2 * i];
@@ -94,8 +93,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     float value = 0;
-    if (arg == "--seconds" && i + 1 < argc && qhost::ParseFloatStrict(argv[i + 1], &value) &&
-        value > 0 && value <= 600) {
+    if (arg == "--seconds" && i + 1 < argc && qhost::ParseFloatStrict(argv[i + 1], &value) && value > 0 &&
+        value <= 600) {
       seconds = value;
       ++i;
     } else if (arg == "--plugin" && i + 1 < argc) {
@@ -110,25 +109,21 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
   if (ec) return Fail("cannot create " + outDir + ": " + ec.message());
-  auto at = [&](const std::string& name) {
-    return (std::filesystem::path(outDir) / name).string();
-  };
+  auto at = [&](const std::string& name) { return (std::filesystem::path(outDir) / name).string(); };
 
   const auto frames = static_cast<size_t>(std::lround(seconds * kSampleRate));
   const demo::tDemoParts parts = demo::MakeDemoParts(kSampleRate, frames);
   std::string error;
   const std::pair<const char*, const demo::tStereo*> inputs[] = {
-      {"mix.wav", &parts.mix},
-      {"voice.wav", &parts.voice},
-      {"accompaniment.wav", &parts.accompaniment}};
+      {"mix.wav", &parts.mix}, {"voice.wav", &parts.voice}, {"accompaniment.wav", &parts.accompaniment}};
   for (const auto& [name, signal] : inputs)
     if (!WriteStereo(at(name), *signal, &error)) return Fail(error);
 
   qhost::tPluginLibrary library;
   if (!library.Load(pluginPath, &error)) return Fail(error);
 
-  std::printf("Quellar demo: %.1f s at %d Hz in %s (mix.wav = voice.wav + accompaniment.wav)\n",
-              seconds, kSampleRate, outDir.c_str());
+  std::printf("Quellar demo: %.1f s at %d Hz in %s (mix.wav = voice.wav + accompaniment.wav)\n", seconds, kSampleRate,
+              outDir.c_str());
   std::printf("Plug-in: %s\n\n", pluginPath.c_str());
 
   std::ofstream summary(at("summary.tsv"));
@@ -139,24 +134,22 @@ int main(int argc, char** argv) {
     qhost::tRenderOptions options;
     options.settings = mode.settings;
     qhost::tRenderSummary rendered;
-    if (!qhost::RenderFile(library, at("mix.wav"), at(file), options, &error, &rendered))
-      return Fail(error);
-    std::printf("%-14s = quellar-render mix.wav %s%s  (latency %d removed)\n", file.c_str(),
-                file.c_str(), SettingsText(mode.settings).c_str(), rendered.latency);
+    if (!qhost::RenderFile(library, at("mix.wav"), at(file), options, &error, &rendered)) return Fail(error);
+    std::printf("%-14s = quellar-render mix.wav %s%s  (latency %d removed)\n", file.c_str(), file.c_str(),
+                SettingsText(mode.settings).c_str(), rendered.latency);
     demo::tStereo output;
     if (!ReadStereo(at(file), &output, &error)) return Fail(error);
-    const demo::tPartChange change =
-        demo::MeasurePartChange(parts.voice, parts.accompaniment, output);
+    const demo::tPartChange change = demo::MeasurePartChange(parts.voice, parts.accompaniment, output);
     results.emplace_back(mode.name, change);
-    summary << mode.name << '\t' << change.voiceDb << '\t' << change.accompanimentDb << '\t'
-            << change.outputDb << '\t' << change.residualDb << '\n';
+    summary << mode.name << '\t' << change.voiceDb << '\t' << change.accompanimentDb << '\t' << change.outputDb << '\t'
+            << change.residualDb << '\n';
   }
 
   std::printf("\nWhat survives of each part, by projection in the STFT domain (dB):\n");
   std::printf("  %-14s %8s %14s %8s %9s\n", "mode", "voice", "accompaniment", "output", "residual");
   for (const auto& [name, c] : results)
-    std::printf("  %-14s %8.1f %14.1f %8.1f %9.1f\n", name.c_str(), c.voiceDb, c.accompanimentDb,
-                c.outputDb, c.residualDb);
+    std::printf("  %-14s %8.1f %14.1f %8.1f %9.1f\n", name.c_str(), c.voiceDb, c.accompanimentDb, c.outputDb,
+                c.residualDb);
   std::printf(
       "\n  voice, accompaniment: energy of the part found in the output over its energy in the "
       "mix\n"

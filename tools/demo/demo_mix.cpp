@@ -12,8 +12,7 @@ namespace {
 
 double Rms(const tStereo& s) {
   double sum = 0;
-  for (size_t i = 0; i < s.Frames(); ++i)
-    sum += double(s.left[i]) * s.left[i] + double(s.right[i]) * s.right[i];
+  for (size_t i = 0; i < s.Frames(); ++i) sum += double(s.left[i]) * s.left[i] + double(s.right[i]) * s.right[i];
   return s.Frames() ? std::sqrt(sum / (2.0 * s.Frames())) : 0.0;
 }
 

@@ -39,8 +39,7 @@ class tAnalyser {
     frames_ = std::min({v.Frames(), a.Frames(), y.Frames()});
     rowCount_ = static_cast<int>((frames_ + kHop - 1) / kHop) + 1;
     for (int j = 0; j < kWindow; ++j)
-      window_[static_cast<size_t>(j)] =
-          static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * j / kWindow));
+      window_[static_cast<size_t>(j)] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * j / kWindow));
   }
 
   tPartChange Run() {
@@ -79,9 +78,7 @@ class tAnalyser {
         }
       }
     }
-    auto db = [](double num, double den) {
-      return 10 * std::log10(std::max(num, 1e-30) / std::max(den, 1e-30));
-    };
+    auto db = [](double num, double den) { return 10 * std::log10(std::max(num, 1e-30) / std::max(den, 1e-30)); };
     return {db(voiceOut, voiceIn), db(accOut, accIn), db(out, mixIn), db(residual, mixIn)};
   }
 
@@ -99,10 +96,9 @@ class tAnalyser {
         const std::vector<float>& x = ch == 0 ? signals_[s]->left : signals_[s]->right;
         for (int j = 0; j < kWindow; ++j) {
           const long i = start + j;
-          buf_[static_cast<size_t>(j)] =
-              i >= 0 && i < static_cast<long>(frames_)
-                  ? x[static_cast<size_t>(i)] * window_[static_cast<size_t>(j)]
-                  : 0.0f;
+          buf_[static_cast<size_t>(j)] = i >= 0 && i < static_cast<long>(frames_)
+                                             ? x[static_cast<size_t>(i)] * window_[static_cast<size_t>(j)]
+                                             : 0.0f;
         }
         quellar::RealFFT(buf_.data(), kWindow / 2, +1);
         std::vector<tCell>& cells = row.cells[static_cast<size_t>(s * 2 + ch)];
@@ -137,8 +133,7 @@ class tAnalyser {
 
 }  // namespace
 
-tPartChange MeasurePartChange(const tStereo& voice, const tStereo& accompaniment,
-                              const tStereo& output) {
+tPartChange MeasurePartChange(const tStereo& voice, const tStereo& accompaniment, const tStereo& output) {
   return tAnalyser(voice, accompaniment, output).Run();
 }
 

@@ -28,7 +28,6 @@ struct tPartChange {
 };
 
 // The three signals must have the same length; the mix is voice + accompaniment.
-tPartChange MeasurePartChange(const tStereo& voice, const tStereo& accompaniment,
-                              const tStereo& output);
+tPartChange MeasurePartChange(const tStereo& voice, const tStereo& accompaniment, const tStereo& output);
 
 }  // namespace demo

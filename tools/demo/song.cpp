@@ -5,8 +5,7 @@ namespace demo {
 namespace {
 
 // Am, F, C, G.
-const tChord kChords[4] = {
-    {45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}}};
+const tChord kChords[4] = {{45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}}};
 
 // Vowels: 0 a, 1 e, 2 i, 3 o, 4 u. Rests fall at the end of every second bar.
 // {start beat within the bar, beats, MIDI note, vowel, consonant}

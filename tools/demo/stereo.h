@@ -27,11 +27,7 @@ struct tStereo {
 };
 
 // Constant-power pan: 0 hard left, 0.5 centre, 1 hard right.
-inline float PanLeft(double pan) {
-  return static_cast<float>(std::cos(pan * std::numbers::pi / 2));
-}
-inline float PanRight(double pan) {
-  return static_cast<float>(std::sin(pan * std::numbers::pi / 2));
-}
+inline float PanLeft(double pan) { return static_cast<float>(std::cos(pan * std::numbers::pi / 2)); }
+inline float PanRight(double pan) { return static_cast<float>(std::sin(pan * std::numbers::pi / 2)); }
 
 }  // namespace demo

@@ -76,8 +76,7 @@ std::vector<float> SynthesiseVoice(int sampleRate, size_t frames, uint64_t seed)
       const double end = (note->startBeat + note->beats) * kBeatSeconds;
       if (!NoteAt(end + 1e-6) && t > end - 0.04) gate = false;
       pitch += glide * (note->midi - pitch);
-      for (int f = 0; f < kFormants; ++f)
-        formants[f] += vowelGlide * (kVowelFormants[note->vowel][f] - formants[f]);
+      for (int f = 0; f < kFormants; ++f) formants[f] += vowelGlide * (kVowelFormants[note->vowel][f] - formants[f]);
     }
     env += (gate ? envAttack : envRelease) * ((gate ? 1.0 : 0.0) - env);
 

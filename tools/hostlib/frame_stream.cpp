@@ -11,8 +11,7 @@ int64_t tMemorySource::Read(float* interleaved, int64_t frames) {
   const int64_t n = std::clamp<int64_t>(length - pos_, 0, frames);
   for (int64_t i = 0; i < n; ++i)
     for (size_t c = 0; c < nch; ++c)
-      interleaved[static_cast<size_t>(i) * nch + c] =
-          (*channels_)[c][static_cast<size_t>(pos_ + i)];
+      interleaved[static_cast<size_t>(i) * nch + c] = (*channels_)[c][static_cast<size_t>(pos_ + i)];
   pos_ += n;
   return n;
 }

@@ -12,7 +12,7 @@ namespace qhost {
 
 class tGuardedChannels {
  public:
-  static constexpr int kGuard = 64;                   // floats on each side of a block
+  static constexpr int kGuard = 64;                    // floats on each side of a block
   static constexpr uint32_t kGuardBits = 0x7FB1A5EDu;  // signalling NaN, never a result
   static constexpr uint32_t kSentinelBits = 0x7FA0CAFEu;
 

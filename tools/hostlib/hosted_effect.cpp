@@ -24,8 +24,7 @@ std::string Trimmed(const std::string& s) {
   return s.substr(0, end);
 }
 
-std::unique_ptr<tHostedEffect> tHostedEffect::Create(const tPluginLibrary& library,
-                                                     std::string* error,
+std::unique_ptr<tHostedEffect> tHostedEffect::Create(const tPluginLibrary& library, std::string* error,
                                                      vst2::HostCallback callback) {
   if (!library.Entry()) {
     if (error) *error = "no plug-in loaded";
@@ -51,8 +50,7 @@ void tHostedEffect::Close() {
   effect_->dispatcher(effect_, vst2::effClose, 0, 0, nullptr, 0.0f);
 }
 
-intptr_t tHostedEffect::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                 float opt) {
+intptr_t tHostedEffect::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 

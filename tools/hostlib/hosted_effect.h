@@ -12,8 +12,8 @@
 namespace qhost {
 
 // Answers audioMasterVersion with 2400 and everything else with 0.
-intptr_t DefaultHostCallback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                             void* ptr, float opt);
+intptr_t DefaultHostCallback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                             float opt);
 
 // "DuRo" from 0x4475526F; non-printable bytes as '?'.
 std::string FourCCText(int32_t id);
@@ -28,8 +28,7 @@ class tHostedEffect {
   tHostedEffect& operator=(const tHostedEffect&) = delete;
 
   vst2::AEffect* Raw() const { return effect_; }
-  intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                    float opt = 0.0f);
+  intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
 
   // The usual start-up: open, sample rate, block size, resume.
   void Start(float sampleRate, int32_t blockSize);

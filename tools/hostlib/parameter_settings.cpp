@@ -42,14 +42,13 @@ int ResolveParameter(tHostedEffect& effect, const std::string& key) {
   return index >= 0 && index < effect.NumParams() ? index : -1;
 }
 
-bool ApplySettings(tHostedEffect& effect, const std::vector<tParameterSetting>& settings,
-                   std::string* error) {
+bool ApplySettings(tHostedEffect& effect, const std::vector<tParameterSetting>& settings, std::string* error) {
   std::vector<int> indices;
   for (const auto& s : settings) {
     const int index = ResolveParameter(effect, s.key);
     if (index < 0) {
-      *error = "unknown parameter '" + s.key + "' (the plug-in has " +
-               std::to_string(effect.NumParams()) + " parameters; see --info)";
+      *error = "unknown parameter '" + s.key + "' (the plug-in has " + std::to_string(effect.NumParams()) +
+               " parameters; see --info)";
       return false;
     }
     indices.push_back(index);

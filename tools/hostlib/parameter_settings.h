@@ -25,7 +25,6 @@ int ResolveParameter(tHostedEffect& effect, const std::string& key);
 
 // Resolves every key first, then sets the values in order. On an unknown key nothing
 // is set and *error says which.
-bool ApplySettings(tHostedEffect& effect, const std::vector<tParameterSetting>& settings,
-                   std::string* error);
+bool ApplySettings(tHostedEffect& effect, const std::vector<tParameterSetting>& settings, std::string* error);
 
 }  // namespace qhost

@@ -25,18 +25,14 @@ bool RenderFile(const tPluginLibrary& library, const std::string& in, const std:
   effect->Start(static_cast<float>(input.sampleRate), options.blockSize);
   if (!ApplySettings(*effect, options.settings, error)) return false;
   const int channels = effect->NumOutputs();
-  if (!OutputFormatFor(out, input.format, channels, input.sampleRate, &outFormat, error))
-    return false;
+  if (!OutputFormatFor(out, input.format, channels, input.sampleRate, &outFormat, error)) return false;
 
   tAtomicOutputFile file;
   if (!file.Create(out, error)) return false;
   tSoundFileWriter writer;
-  if (!writer.OpenFd(file.Fd(), {outFormat, channels, input.sampleRate, input.frames}, error))
-    return false;
+  if (!writer.OpenFd(file.Fd(), {outFormat, channels, input.sampleRate, input.frames}, error)) return false;
   if (summary) *summary = {input.sampleRate, input.frames, effect->InitialDelay()};
-  if (!RenderStream(*effect, reader, input.frames, writer, options.blockSize, options.progress,
-                    error))
-    return false;
+  if (!RenderStream(*effect, reader, input.frames, writer, options.blockSize, options.progress, error)) return false;
   if (!writer.Close(error)) return false;
   return file.Commit(error);
 }

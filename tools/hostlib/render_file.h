@@ -30,7 +30,6 @@ struct tRenderSummary {
 // picks; it is written through a temporary file, so on failure no output (and no
 // temporary) is left and an existing `out` stays as it was. False with a one-line reason.
 bool RenderFile(const tPluginLibrary& library, const std::string& in, const std::string& out,
-                const tRenderOptions& options, std::string* error,
-                tRenderSummary* summary = nullptr);
+                const tRenderOptions& options, std::string* error, tRenderSummary* summary = nullptr);
 
 }  // namespace qhost

@@ -9,8 +9,7 @@ bool CheckChannels(const tHostedEffect& effect, int sourceChannels, std::string*
   const int inputs = effect.NumInputs();
   const int outputs = effect.NumOutputs();
   if (inputs < 1 || inputs > kMaxChannels || outputs < 1 || outputs > kMaxChannels) {
-    *error = "unsupported plug-in: " + std::to_string(inputs) + " inputs, " +
-             std::to_string(outputs) + " outputs";
+    *error = "unsupported plug-in: " + std::to_string(inputs) + " inputs, " + std::to_string(outputs) + " outputs";
     return false;
   }
   if (sourceChannels != 1 && sourceChannels != inputs) {
@@ -21,8 +20,8 @@ bool CheckChannels(const tHostedEffect& effect, int sourceChannels, std::string*
   return true;
 }
 
-bool RenderStream(tHostedEffect& effect, tFrameSource& source, int64_t frames, tFrameSink& sink,
-                  int blockSize, const tProgressFn& progress, std::string* error) {
+bool RenderStream(tHostedEffect& effect, tFrameSource& source, int64_t frames, tFrameSink& sink, int blockSize,
+                  const tProgressFn& progress, std::string* error) {
   if (blockSize < 1 || blockSize > kMaxBlockSize) {
     *error = "block size out of range";
     return false;
@@ -73,8 +72,7 @@ bool RenderStream(tHostedEffect& effect, tFrameSource& source, int64_t frames, t
     if (count > 0) {
       for (int64_t i = 0; i < count; ++i)
         for (size_t ch = 0; ch < outputs; ++ch)
-          interleavedOut[static_cast<size_t>(i) * outputs + ch] =
-              out[ch][static_cast<size_t>(start + i)];
+          interleavedOut[static_cast<size_t>(i) * outputs + ch] = out[ch][static_cast<size_t>(start + i)];
       if (!sink.Write(interleavedOut.data(), count, error)) return false;
       written += count;
       if (progress) progress(written, frames);

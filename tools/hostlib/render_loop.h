@@ -30,7 +30,7 @@ using tProgressFn = std::function<void(int64_t done, int64_t total)>;
 // Checks that the instance's inputs and outputs fit a source of `sourceChannels`.
 bool CheckChannels(const tHostedEffect& effect, int sourceChannels, std::string* error);
 
-bool RenderStream(tHostedEffect& effect, tFrameSource& source, int64_t frames, tFrameSink& sink,
-                  int blockSize, const tProgressFn& progress, std::string* error);
+bool RenderStream(tHostedEffect& effect, tFrameSource& source, int64_t frames, tFrameSink& sink, int blockSize,
+                  const tProgressFn& progress, std::string* error);
 
 }  // namespace qhost

@@ -46,8 +46,7 @@ bool tSoundFileReader::Open(const std::string& path, std::string* error) {
   Close();
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    *error = (errno == ENOENT ? "input not found: " + path
-                              : "cannot read " + path + ": " + std::strerror(errno));
+    *error = (errno == ENOENT ? "input not found: " + path : "cannot read " + path + ": " + std::strerror(errno));
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
@@ -103,8 +102,7 @@ bool tSoundFileWriter::OpenFd(int fd, const tSoundFormat& format, std::string* e
   return Opened("output", error);
 }
 
-bool tSoundFileWriter::OpenPath(const std::string& path, const tSoundFormat& format,
-                                std::string* error) {
+bool tSoundFileWriter::OpenPath(const std::string& path, const tSoundFormat& format, std::string* error) {
   SF_INFO info{};
   info.format = format.format;
   info.channels = format.channels;
@@ -136,8 +134,8 @@ bool tSoundFileWriter::Close(std::string* error) {
   return true;
 }
 
-bool OutputFormatFor(const std::string& path, int inputFormat, int channels, int sampleRate,
-                     int* format, std::string* error) {
+bool OutputFormatFor(const std::string& path, int inputFormat, int channels, int sampleRate, int* format,
+                     std::string* error) {
   const std::string ext = LowerExtension(path);
   int container = 0;
   int fallback = 0;
@@ -154,8 +152,7 @@ bool OutputFormatFor(const std::string& path, int inputFormat, int channels, int
     container = SF_FORMAT_OGG;
     fallback = SF_FORMAT_VORBIS;
   } else {
-    *error = "unsupported output format '" + (ext.empty() ? path : "." + ext) +
-             "' (use .wav, .flac, .aiff or .ogg)";
+    *error = "unsupported output format '" + (ext.empty() ? path : "." + ext) + "' (use .wav, .flac, .aiff or .ogg)";
     return false;
   }
   const int subtype = inputFormat & SF_FORMAT_SUBMASK;
@@ -164,8 +161,8 @@ bool OutputFormatFor(const std::string& path, int inputFormat, int channels, int
     return true;
   }
   if (!Valid(container | fallback, channels, sampleRate)) {
-    *error = "cannot write " + std::to_string(channels) + " channels at " +
-             std::to_string(sampleRate) + " Hz as ." + ext;
+    *error =
+        "cannot write " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz as ." + ext;
     return false;
   }
   *format = container | fallback;

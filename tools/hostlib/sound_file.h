@@ -70,7 +70,7 @@ class tSoundFileWriter final : public tFrameSink {
 // from the extension (.wav, .flac, .aif/.aiff, .ogg/.oga), the subtype of `inputFormat`
 // where that container takes it, else the container's usual one (FLAC and WAV/AIFF
 // 24/16-bit PCM, OGG Vorbis). Returns false with a one-line reason for other extensions.
-bool OutputFormatFor(const std::string& path, int inputFormat, int channels, int sampleRate,
-                     int* format, std::string* error);
+bool OutputFormatFor(const std::string& path, int inputFormat, int channels, int sampleRate, int* format,
+                     std::string* error);
 
 }  // namespace qhost

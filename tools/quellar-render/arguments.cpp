@@ -8,8 +8,7 @@ bool ParseBlockSize(const std::string& text, int* blockSize) {
   int v = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-  if (text.empty() || ec != std::errc() || ptr != end || v < 1 || v > qhost::kMaxBlockSize)
-    return false;
+  if (text.empty() || ec != std::errc() || ptr != end || v < 1 || v > qhost::kMaxBlockSize) return false;
   *blockSize = v;
   return true;
 }
@@ -41,8 +40,8 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       hasValue = true;
     }
     const tCommand* command = table.Find(arg);
-    const bool takesValue = arg == "--plugin" || arg == "--set" || arg == "--block" ||
-                            (command && !command->valueName.empty());
+    const bool takesValue =
+        arg == "--plugin" || arg == "--set" || arg == "--block" || (command && !command->valueName.empty());
     if (!command && !takesValue) {
       *error = "unknown option '" + arg + "' (see --help)";
       return false;
@@ -68,8 +67,8 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       args->pluginPath = value;
     } else if (arg == "--block") {
       if (!ParseBlockSize(value, &args->blockSize)) {
-        *error = "bad --block '" + value + "': expected a whole number from 1 to " +
-                 std::to_string(qhost::kMaxBlockSize);
+        *error =
+            "bad --block '" + value + "': expected a whole number from 1 to " + std::to_string(qhost::kMaxBlockSize);
         return false;
       }
     } else {

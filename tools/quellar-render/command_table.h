@@ -20,8 +20,8 @@ struct tCommand {
   std::string valueName;  // when the flag takes a value, its name in the usage ("FILE")
   int minPositional = 0;
   int maxPositional = 0;
-  std::string synopsis;  // everything after the program name in the usage line
-  std::string summary;   // one line for --help
+  std::string synopsis;                          // everything after the program name in the usage line
+  std::string summary;                           // one line for --help
   int (*run)(const tArguments& args) = nullptr;  // returns the exit code
 };
 

@@ -32,17 +32,15 @@ struct tDisplayCloser {
 class tEditorWindow {
  public:
   bool Open(qhost::tHostedEffect& fx, Display* display, std::string* error) {
-    if (!(fx.Raw()->flags & vst2::effFlagsHasEditor))
-      return Fail(error, "the plug-in has no editor");
+    if (!(fx.Raw()->flags & vst2::effFlagsHasEditor)) return Fail(error, "the plug-in has no editor");
     vst2::ERect* rect = nullptr;
     fx.Dispatch(vst2::effEditGetRect, 0, 0, &rect);
     if (!rect || rect->right - rect->left <= 0 || rect->bottom - rect->top <= 0)
       return Fail(error, "the plug-in reports no editor size");
     fx_ = &fx;
     display_ = display;
-    window_ =
-        qhost::CreateHostWindow(display, 0, 0, rect->right - rect->left, rect->bottom - rect->top,
-                                fx.EffectName().empty() ? "Editor" : fx.EffectName());
+    window_ = qhost::CreateHostWindow(display, 0, 0, rect->right - rect->left, rect->bottom - rect->top,
+                                      fx.EffectName().empty() ? "Editor" : fx.EffectName());
     if (fx.Dispatch(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(window_)) == 0)
       return Fail(error, "the plug-in could not open its editor");
     open_ = true;
@@ -103,19 +101,16 @@ int RunScreenshot(const tArguments& args) {
       std::this_thread::sleep_for(kIdlePeriod);
     }
     XSync(display.get(), False);
-    if (!qhost::CaptureWindow(display.get(), editor.Id(), &picture))
-      return Fail("cannot read the editor's window");
+    if (!qhost::CaptureWindow(display.get(), editor.Id(), &picture)) return Fail("cannot read the editor's window");
   }
   if (!quellar::png::WritePng(args.commandValue, picture, &error)) return Fail(error);
   return 0;
 }
 
-const tCommandRegistration kEdit({"--edit", "", 0, 0,
-                                  "--edit [--plugin PATH] [--set NAME=VALUE]...",
+const tCommandRegistration kEdit({"--edit", "", 0, 0, "--edit [--plugin PATH] [--set NAME=VALUE]...",
                                   "open the plug-in's editor in a window of its own", RunEdit});
 const tCommandRegistration kScreenshot({"--screenshot", "FILE", 0, 0,
                                         "--screenshot FILE [--plugin PATH] [--set NAME=VALUE]...",
-                                        "write a PNG picture of the editor as it opens",
-                                        RunScreenshot});
+                                        "write a PNG picture of the editor as it opens", RunScreenshot});
 
 }  // namespace

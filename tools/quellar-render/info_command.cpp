@@ -50,8 +50,8 @@ void PrintParameters(std::ostream& out, qhost::tHostedEffect& fx) {
   for (int i = 0; i < fx.NumParams(); ++i) {
     char value[32];
     std::snprintf(value, sizeof value, "%.6g", static_cast<double>(fx.GetParameter(i)));
-    rows.push_back({std::to_string(i), qhost::Trimmed(fx.ParamName(i)), value,
-                    qhost::Trimmed(fx.ParamDisplay(i)), qhost::Trimmed(fx.ParamLabel(i))});
+    rows.push_back({std::to_string(i), qhost::Trimmed(fx.ParamName(i)), value, qhost::Trimmed(fx.ParamDisplay(i)),
+                    qhost::Trimmed(fx.ParamLabel(i))});
   }
   size_t w[5] = {};
   for (const auto& r : rows) {
@@ -63,9 +63,8 @@ void PrintParameters(std::ostream& out, qhost::tHostedEffect& fx) {
     return right ? fill + s : s + fill;
   };
   for (const auto& r : rows) {
-    std::string line = pad(r.index, w[0], true) + "  " + pad(r.name, w[1], false) + "  " +
-                       pad(r.value, w[2], true) + "  " + pad(r.display, w[3], false) + "  " +
-                       r.label;
+    std::string line = pad(r.index, w[0], true) + "  " + pad(r.name, w[1], false) + "  " + pad(r.value, w[2], true) +
+                       "  " + pad(r.display, w[3], false) + "  " + r.label;
     out << qhost::Trimmed(line) << '\n';
   }
 }
@@ -83,8 +82,7 @@ int RunInfo(const tArguments& args) {
   row("Effect", fx.EffectName());
   row("Vendor", fx.VendorString());
   row("Product", fx.ProductString());
-  row("Unique ID",
-      "\"" + qhost::FourCCText(e.uniqueID) + "\" " + Hex(static_cast<uint32_t>(e.uniqueID)));
+  row("Unique ID", "\"" + qhost::FourCCText(e.uniqueID) + "\" " + Hex(static_cast<uint32_t>(e.uniqueID)));
   row("Version", std::to_string(e.version));
   row("VST version", std::to_string(fx.Dispatch(vst2::effGetVstVersion)));
   row("Category", std::to_string(fx.Dispatch(vst2::effGetPlugCategory)));
@@ -99,8 +97,7 @@ int RunInfo(const tArguments& args) {
   return 0;
 }
 
-const tCommandRegistration kInfo({"--info", "", 0, 0,
-                                  "--info [--plugin PATH] [--set NAME=VALUE]...",
+const tCommandRegistration kInfo({"--info", "", 0, 0, "--info [--plugin PATH] [--set NAME=VALUE]...",
                                   "show what a host sees, parameters included", RunInfo});
 
 }  // namespace

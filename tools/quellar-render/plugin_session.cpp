@@ -10,8 +10,7 @@ bool LoadPlugin(const tArguments& args, qhost::tPluginLibrary* library, std::str
   return library->Load(PluginPath(args), error);
 }
 
-bool OpenSession(const tArguments& args, float sampleRate, tPluginSession* session,
-                 std::string* error) {
+bool OpenSession(const tArguments& args, float sampleRate, tPluginSession* session, std::string* error) {
   if (!LoadPlugin(args, &session->library, error)) return false;
   session->effect = qhost::tHostedEffect::Create(session->library, error);
   if (!session->effect) return false;

@@ -22,5 +22,4 @@ struct tPluginSession {
 
 // Loads the plug-in, creates an instance, starts it at `sampleRate` with the block size of
 // the arguments and applies their --set values.
-bool OpenSession(const tArguments& args, float sampleRate, tPluginSession* session,
-                 std::string* error);
+bool OpenSession(const tArguments& args, float sampleRate, tPluginSession* session, std::string* error);

@@ -26,8 +26,7 @@ int RunRender(const tArguments& args) {
   return ok ? 0 : Fail(error);
 }
 
-const tCommandRegistration kRender(
-    {"", "", 2, 2, "IN OUT [--set NAME=VALUE]... [--plugin PATH] [--block N]",
-     "render IN through the plug-in into OUT (.wav .flac .aiff .ogg)", RunRender});
+const tCommandRegistration kRender({"", "", 2, 2, "IN OUT [--set NAME=VALUE]... [--plugin PATH] [--block N]",
+                                    "render IN through the plug-in into OUT (.wav .flac .aiff .ogg)", RunRender});
 
 }  // namespace

@@ -15,9 +15,7 @@ bool ReadExports(const std::string& path, std::vector<tExportedSymbol>* out, std
     return false;
   }
   const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto fits = [&](uint64_t offset, uint64_t size) {
-    return offset <= bytes.size() && size <= bytes.size() - offset;
-  };
+  auto fits = [&](uint64_t offset, uint64_t size) { return offset <= bytes.size() && size <= bytes.size() - offset; };
   Elf64_Ehdr eh;
   if (!fits(0, sizeof eh)) return *error = "too short for an ELF header", false;
   std::memcpy(&eh, bytes.data(), sizeof eh);
@@ -40,8 +38,7 @@ bool ReadExports(const std::string& path, std::vector<tExportedSymbol>* out, std
       Elf64_Sym sym;
       std::memcpy(&sym, bytes.data() + sh.sh_offset + i * sizeof(Elf64_Sym), sizeof sym);
       const int bind = ELF64_ST_BIND(sym.st_info), type = ELF64_ST_TYPE(sym.st_info);
-      if (sym.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE))
-        continue;
+      if (sym.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE)) continue;
       if (ELF64_ST_VISIBILITY(sym.st_other) != STV_DEFAULT && ELF64_ST_VISIBILITY(sym.st_other) != STV_PROTECTED)
         continue;
       if (sym.st_name >= strtab.sh_size) continue;

@@ -15,8 +15,7 @@ tExpectations ExpectationsFor(int32_t uniqueId) {
     e.singleEditorChild = true;
     e.editorSteady = true;
     e.editorRefusesNullParent = true;
-    e.answeredOpcodes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 19, 22,
-                         26, 35, 45, 47, 48, 58};
+    e.answeredOpcodes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 19, 22, 26, 35, 45, 47, 48, 58};
     e.answeredKnown = true;
   }
   if (uniqueId == vst2::FourCC("VvTp")) {  // the validator's own test plug-in (testplug/)

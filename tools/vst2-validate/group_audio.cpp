@@ -74,8 +74,8 @@ void CompareModes(tCase& c, eMode a, eMode b) {
         if (!(std::fabs(y[i] - want) <= 1e-6f * (1.0f + std::fabs(want))) && bad++ == 0) first = i;
       }
       if (bad)
-        c.Fail("channel %d: %zu accumulated samples are not output + previous content (first at %zu: %g, want %g)",
-               ch, bad, first, static_cast<double>(y[first]), static_cast<double>(base + x[first]));
+        c.Fail("channel %d: %zu accumulated samples are not output + previous content (first at %zu: %g, want %g)", ch,
+               bad, first, static_cast<double>(y[first]), static_cast<double>(base + x[first]));
     } else {
       size_t at = 0;
       if (!SameBits(x, y, &at))
@@ -110,8 +110,8 @@ void SilenceEndsInZeros(tCase& c) {
       }
   }
   rig.Report(c, "silence");
-  c.Check(nonZero == 0, "after %d s of silence the last second still holds %llu non-zero samples (largest %g)",
-          seconds, static_cast<unsigned long long>(nonZero), static_cast<double>(largest));
+  c.Check(nonZero == 0, "after %d s of silence the last second still holds %llu non-zero samples (largest %g)", seconds,
+          static_cast<unsigned long long>(nonZero), static_cast<double>(largest));
   c.Note("%d s", seconds);
 }
 
@@ -151,7 +151,8 @@ void Bursts(tCase& c) {
     for (int n = 0; n < recovery; n += 512) rig.Block(*fx, tSignal::Noise(4), 512, eMode::kReplacing, false);
     Stage("finite input after a %s burst", SignalName(kind));
     for (int n = 0; n < after; n += 512) rig.Block(*fx, tSignal::Noise(4), 512, eMode::kReplacing);
-    rig.Report(c, std::string("finite input ") + std::to_string(recovery) + " samples after a " + SignalName(kind) + " burst");
+    rig.Report(
+        c, std::string("finite input ") + std::to_string(recovery) + " samples after a " + SignalName(kind) + " burst");
   }
   c.Note("recovery allowed: %d samples", recovery);
 }

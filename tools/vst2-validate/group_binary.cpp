@@ -45,8 +45,7 @@ void Exports(tCase& c) {
 
 void ResolvesEverything(tCase& c) {
   const std::string path = Validator().Options().plugin;
-  void* h = dlopen(path.find('/') == std::string::npos ? ("./" + path).c_str() : path.c_str(),
-                   RTLD_NOW | RTLD_LOCAL);
+  void* h = dlopen(path.find('/') == std::string::npos ? ("./" + path).c_str() : path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
     const char* why = dlerror();
     c.Fail("dlopen with RTLD_NOW failed: %s", why ? why : "?");
@@ -69,7 +68,9 @@ void LoadingIsQuiet(tCase& c) {
   qhost::tPluginLibrary library;
   std::string error;
   const bool loaded = library.Load(Validator().Options().plugin, &error);
-  struct timespec ts {0, 100000000};
+  struct timespec ts {
+    0, 100000000
+  };
   nanosleep(&ts, nullptr);  // a thread started by a constructor has time to show
   rt::WatchLoads(false);
   if (!loaded) {
@@ -80,8 +81,8 @@ void LoadingIsQuiet(tCase& c) {
   const int threadsAfter = CountEntries("/proc/self/task");
   const int fdsAfter = CountEntries("/proc/self/fd");
   c.Check(counts.threads == 0 && threadsAfter == threadsBefore,
-          "loading started threads (%llu created, %d -> %d running)",
-          (unsigned long long)counts.threads, threadsBefore, threadsAfter);
+          "loading started threads (%llu created, %d -> %d running)", (unsigned long long)counts.threads, threadsBefore,
+          threadsAfter);
   c.Check(counts.files == 0, "loading opened %llu files", (unsigned long long)counts.files);
   c.Check(counts.sockets == 0, "loading made %llu sockets or connections", (unsigned long long)counts.sockets);
   c.Check(fdsAfter == fdsBefore, "loading left %d descriptors open", fdsAfter - fdsBefore);

@@ -59,11 +59,11 @@ void FuzzOpcodes(tCase& c, int32_t first, int32_t last) {
   const std::set<int32_t> answered(expect.answeredOpcodes.begin(), expect.answeredOpcodes.end());
   const int strictness = Validator().Options().strictness;
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  const auto indices = Take<int32_t>({0, -1, std::numeric_limits<int32_t>::min(),
-                                      std::numeric_limits<int32_t>::max(), info.numParams,
-                                      info.numPrograms, 1}, strictness);
-  const auto values = Take<intptr_t>({0, -1, std::numeric_limits<intptr_t>::min(),
-                                      std::numeric_limits<intptr_t>::max(), 1}, strictness);
+  const auto indices = Take<int32_t>({0, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                                      info.numParams, info.numPrograms, 1},
+                                     strictness);
+  const auto values = Take<intptr_t>(
+      {0, -1, std::numeric_limits<intptr_t>::min(), std::numeric_limits<intptr_t>::max(), 1}, strictness);
   const auto opts = Take<float>({0.0f, nan, -inf, 1e30f, -1.0f, inf, 44100.0f}, strictness);
   tPlugin plugin;
   if (!plugin.Load(c)) return;
@@ -95,8 +95,7 @@ void FuzzOpcodes(tCase& c, int32_t first, int32_t last) {
             if (!buf.GuardIntact() || !second.GuardIntact()) {
               ++overruns;
               if (failures++ < 6)
-                c.Fail("opcode %d (index %d) wrote past its %zu-byte buffer", op, index,
-                       textOp ? kTextBound : kBlock);
+                c.Fail("opcode %d (index %d) wrote past its %zu-byte buffer", op, index, textOp ? kTextBound : kBlock);
             } else if (textOp && p && !buf.Terminated()) {
               if (failures++ < 6) c.Fail("opcode %d (index %d) left a text without its terminating zero", op, index);
             }
@@ -112,8 +111,7 @@ void FuzzOpcodes(tCase& c, int32_t first, int32_t last) {
     // Close with extreme arguments.
     Stage("effClose after opcode %d", op);
     block.Reset();
-    fx->CloseWith(std::numeric_limits<int32_t>::min(), std::numeric_limits<intptr_t>::max(),
-                  block.Data(), nan);
+    fx->CloseWith(std::numeric_limits<int32_t>::min(), std::numeric_limits<intptr_t>::max(), block.Data(), nan);
     if (!block.GuardIntact()) c.Fail("effClose wrote past its buffer");
   }
   RunFigures().canaryOverruns += overruns;

@@ -18,7 +18,9 @@ namespace vv {
 namespace {
 
 void Pause(int ms) {
-  struct timespec ts {ms / 1000, (ms % 1000) * 1000000L};
+  struct timespec ts {
+    ms / 1000, (ms % 1000) * 1000000L
+  };
   nanosleep(&ts, nullptr);
 }
 
@@ -46,9 +48,7 @@ struct tEditorRig {
     rectKnown = EditorRect(*fx, &width, &height);
     return true;
   }
-  bool Open(Window parent) {
-    return fx->Dispatch(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 0;
-  }
+  bool Open(Window parent) { return fx->Dispatch(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 0; }
   void Close() {
     fx->Dispatch(vst2::effEditClose);
     ++cycles;
@@ -104,7 +104,8 @@ void Placement(tCase& c) {
   int x = -1, y = -1, w = 0, h = 0;
   r.x.Geometry(child, &x, &y, &w, &h);
   c.Check(x == 0 && y == 0, "the editor window sits at (%d, %d), not (0, 0)", x, y);
-  c.Check(w == r.width && h == r.height, "the editor window is %d x %d, its rectangle says %d x %d", w, h, r.width, r.height);
+  c.Check(w == r.width && h == r.height, "the editor window is %d x %d, its rectangle says %d x %d", w, h, r.width,
+          r.height);
   c.Check(!pixels.empty() && !tXSession::Blank(pixels), "the editor window is blank after 60 idles");
   const Window focus = r.x.Focus();
   c.Check(focus == parent, "the editor took the input focus (now 0x%lx, was the host's 0x%lx)", focus, parent);
@@ -264,7 +265,8 @@ void ParameterStorm(tCase& c) {
   for (int i = 0; i < info.numParams; ++i) {
     original[static_cast<size_t>(i)] = r.fx->GetParameter(i);
     float t = random.Unit();
-    if (std::fabs(t - original[static_cast<size_t>(i)]) < 0.2f) t = original[static_cast<size_t>(i)] < 0.5f ? 0.9f : 0.1f;
+    if (std::fabs(t - original[static_cast<size_t>(i)]) < 0.2f)
+      t = original[static_cast<size_t>(i)] < 0.5f ? 0.9f : 0.1f;
     target[static_cast<size_t>(i)] = t;
   }
   const int rounds = Validator().Scaled(200, 20);
@@ -282,8 +284,9 @@ void ParameterStorm(tCase& c) {
     if (!steady) return;
     std::vector<uint32_t> later;
     settle(&later, 20);
-    c.Check(later == *shown, "storm to %s: the picture was still catching up after two idles (%zu pixels changed later)",
-            what, Differing(*shown, later));
+    c.Check(later == *shown,
+            "storm to %s: the picture was still catching up after two idles (%zu pixels changed later)", what,
+            Differing(*shown, later));
   };
   std::vector<uint32_t> changed, restored;
   storm(target, "new values", &changed);

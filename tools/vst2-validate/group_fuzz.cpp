@@ -16,7 +16,13 @@ namespace {
 constexpr int kMaxBlock = 8192;
 
 float OddValue(tRandom& r) {
-  static const float kOdd[] = {0.0f, 1.0f, -1.0f, 2.0f, 1e30f, -1e-40f, 0.5f,
+  static const float kOdd[] = {0.0f,
+                               1.0f,
+                               -1.0f,
+                               2.0f,
+                               1e30f,
+                               -1e-40f,
+                               0.5f,
                                std::numeric_limits<float>::quiet_NaN(),
                                std::numeric_limits<float>::infinity()};
   return kOdd[r.Int(0, static_cast<int>(std::size(kOdd)) - 1)];
@@ -44,7 +50,9 @@ void Sequence(tCase& c, tPlugin& plugin, uint64_t seed, int ops) {
       Stage("seed %llu, op %d: getParameter(%d)", (unsigned long long)seed, k, index);
       fx->GetParameter(index);
     } else if (what < 45) {
-      const int32_t op = r.Int(0, 2) == 0 ? vst2::effGetParamDisplay : r.Chance(0.5) ? vst2::effGetParamName : vst2::effGetParamLabel;
+      const int32_t op = r.Int(0, 2) == 0 ? vst2::effGetParamDisplay
+                         : r.Chance(0.5)  ? vst2::effGetParamName
+                                          : vst2::effGetParamLabel;
       Stage("seed %llu, op %d: text %d of parameter %d", (unsigned long long)seed, k, op, index);
       std::memset(text, 0, 64);
       std::memset(text + 64, 0x5A, 32);
@@ -88,8 +96,10 @@ void Sequence(tCase& c, tPlugin& plugin, uint64_t seed, int ops) {
     } else {
       const int frames = r.Chance(0.05) ? 0 : r.Chance(0.5) ? r.Int(1, 1024) : r.Int(1, kMaxBlock);
       const int m = r.Int(0, 9);
-      const eMode mode = m < 6 ? eMode::kReplacing : m < 9 ? eMode::kReplacingInPlace
-                         : info.hasProcess ? eMode::kAccumulating : eMode::kReplacing;
+      const eMode mode = m < 6             ? eMode::kReplacing
+                         : m < 9           ? eMode::kReplacingInPlace
+                         : info.hasProcess ? eMode::kAccumulating
+                                           : eMode::kReplacing;
       Stage("seed %llu, op %d: %s block of %d%s", (unsigned long long)seed, k, ModeName(mode), frames,
             resumed ? "" : " while suspended");
       const uint64_t lostBefore = rig.lostSamples;
@@ -112,8 +122,6 @@ void Fuzz(tCase& c) {
 
 }  // namespace
 
-void RunFuzzGroup(tValidator& v) {
-  v.Run("fuzz", "seeded random call sequences", 600, Fuzz);
-}
+void RunFuzzGroup(tValidator& v) { v.Run("fuzz", "seeded random call sequences", 600, Fuzz); }
 
 }  // namespace vv

@@ -54,10 +54,10 @@ void CreateClose(tCase& c) {
   Stage("after the cycles");
   const long long growth = AllocatedBytes() - bytesBefore;
   rig.Report(c, "blocks");
-  c.Check(growth <= 64LL * cycles, "memory in use grew by %lld bytes over %d cycles (%lld per instance)",
-          growth, cycles, growth / cycles);
-  c.Check(CountEntries("/proc/self/task") == threadsBefore, "threads left running: %d -> %d",
-          threadsBefore, CountEntries("/proc/self/task"));
+  c.Check(growth <= 64LL * cycles, "memory in use grew by %lld bytes over %d cycles (%lld per instance)", growth,
+          cycles, growth / cycles);
+  c.Check(CountEntries("/proc/self/task") == threadsBefore, "threads left running: %d -> %d", threadsBefore,
+          CountEntries("/proc/self/task"));
   c.Check(CountEntries("/proc/self/fd") == fdsBefore, "descriptors left open: %d -> %d", fdsBefore,
           CountEntries("/proc/self/fd"));
   c.Note("%d cycles, memory in use %+lld bytes", cycles, growth);
@@ -106,14 +106,15 @@ void LoadUnload(tCase& c) {
     fx.reset();
   }
   Stage("after the cycles");
-  c.Check(CountEntries("/proc/self/task") == threadsBefore,
-          "threads still running after unloading: %d -> %d", threadsBefore,
-          CountEntries("/proc/self/task"));
-  c.Check(CountEntries("/proc/self/fd") == fdsBefore,
-          "descriptors still open after unloading: %d -> %d", fdsBefore, CountEntries("/proc/self/fd"));
+  c.Check(CountEntries("/proc/self/task") == threadsBefore, "threads still running after unloading: %d -> %d",
+          threadsBefore, CountEntries("/proc/self/task"));
+  c.Check(CountEntries("/proc/self/fd") == fdsBefore, "descriptors still open after unloading: %d -> %d", fdsBefore,
+          CountEntries("/proc/self/fd"));
   if (gui) ReportX(c, errorsBefore, static_cast<uint64_t>(editorCycles));
   c.Note("%d cycles%s", cycles,
-         gui ? " with the editor" : hasEditor ? " (editor skipped: --skip-gui)" : " (no editor)");
+         gui         ? " with the editor"
+         : hasEditor ? " (editor skipped: --skip-gui)"
+                     : " (no editor)");
 }
 
 struct tOrder {
@@ -124,21 +125,15 @@ struct tOrder {
 };
 
 const tOrder kHostOrders[] = {
-    {"open, rate, block, resume", "orb+p-"},
-    {"rate and block before open", "rbo+p-"},
-    {"no rate or block at all", "o+p-"},
-    {"rate change while suspended", "orb+p-RB+p-"},
-    {"queries first, then start", "ngPorb+p-"},
-    {"suspend/resume between runs", "orb+p-+p-+p-"},
+    {"open, rate, block, resume", "orb+p-"},    {"rate and block before open", "rbo+p-"},
+    {"no rate or block at all", "o+p-"},        {"rate change while suspended", "orb+p-RB+p-"},
+    {"queries first, then start", "ngPorb+p-"}, {"suspend/resume between runs", "orb+p-+p-+p-"},
 };
 
 const tOrder kOddOrders[] = {
-    {"process before resume", "orbp+p-"},
-    {"process before open", "po+p-"},
-    {"double suspend", "orb+p--p"},
-    {"double resume", "orb++p-"},
-    {"close without suspend", "orb+p"},
-    {"rate change while running", "orb+pRpBp-"},
+    {"process before resume", "orbp+p-"}, {"process before open", "po+p-"},
+    {"double suspend", "orb+p--p"},       {"double resume", "orb++p-"},
+    {"close without suspend", "orb+p"},   {"rate change while running", "orb+pRpBp-"},
 };
 
 void RunOrder(tCase& c, tPlugin& plugin, const tOrder& order) {
@@ -242,7 +237,8 @@ void InstancesOnThreads(tCase& c) {
   }
   Stage("8 instances on 8 threads");
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) threads.emplace_back([&, t] { render(*fxs[static_cast<size_t>(t)], *rigs[static_cast<size_t>(t)]); });
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] { render(*fxs[static_cast<size_t>(t)], *rigs[static_cast<size_t>(t)]); });
   for (auto& th : threads) th.join();
   refRig.Report(c, "reference");
   for (int t = 0; t < kThreads; ++t) {

@@ -50,13 +50,15 @@ void SteadyState(tCase& c) {
     pos += kFrames;
     // Hosts send automation on the audio thread: the values set are the ones in force.
     if (b % 16 == 0)
-      for (int i = 0; i < info.numParams; ++i) rt::ParameterCallback(e->setParameter, e, i, current[static_cast<size_t>(i)]);
+      for (int i = 0; i < info.numParams; ++i)
+        rt::ParameterCallback(e->setParameter, e, i, current[static_cast<size_t>(i)]);
     const auto t0 = std::chrono::steady_clock::now();
     const uint64_t c0 = ThreadCpuNanos();
     rt::AudioCallback(e->processReplacing, e, in.Channels(), out.Channels(), kFrames);
     const uint64_t c1 = ThreadCpuNanos();
     const auto t1 = std::chrono::steady_clock::now();
-    wall[static_cast<size_t>(b)] = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
+    wall[static_cast<size_t>(b)] =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
     cpu[static_cast<size_t>(b)] = c1 - c0;
   }
   RunFigures().calls += static_cast<uint64_t>(blocks);
@@ -80,7 +82,8 @@ void SteadyState(tCase& c) {
     c.Check(counts.allocations == 0, "%llu allocations or frees in the audio callback",
             static_cast<unsigned long long>(counts.allocations));
   if (rt::CountsLocks())
-    c.Check(counts.locks == 0, "%llu locks or waits in the audio callback", static_cast<unsigned long long>(counts.locks));
+    c.Check(counts.locks == 0, "%llu locks or waits in the audio callback",
+            static_cast<unsigned long long>(counts.locks));
   // A sanitizer slows the plug-in several times over: its timing is shown, not judged.
   if (!SanitizerBuild())
     c.Check(over == 0, "%llu blocks took more CPU time than their %.3f ms budget (worst %.3f ms)",
@@ -88,12 +91,14 @@ void SteadyState(tCase& c) {
   else
     f.overBudgetBlocks -= over;
   c.Check(out.GuardDamage() == 0 && in.GuardDamage() == 0, "guard words overwritten");
-  c.Note("%d blocks of %d at %.0f Hz: wall p50 %.3f ms, p99 %.3f ms, worst %.3f ms; worst CPU %.3f ms = %.1f%% of budget%s",
-         blocks, kFrames, static_cast<double>(kRate), f.p50Nanos / 1e6, f.p99Nanos / 1e6, f.worstNanos / 1e6,
-         f.worstCpuNanos / 1e6, 100.0 * static_cast<double>(f.worstCpuNanos) / static_cast<double>(budget),
-         rt::RealtimeSanitizer() ? "; checked by the real-time sanitizer"
-         : SanitizerBuild()      ? "; time not judged in a sanitizer build"
-                                 : "");
+  c.Note(
+      "%d blocks of %d at %.0f Hz: wall p50 %.3f ms, p99 %.3f ms, worst %.3f ms; worst CPU %.3f ms = %.1f%% of "
+      "budget%s",
+      blocks, kFrames, static_cast<double>(kRate), f.p50Nanos / 1e6, f.p99Nanos / 1e6, f.worstNanos / 1e6,
+      f.worstCpuNanos / 1e6, 100.0 * static_cast<double>(f.worstCpuNanos) / static_cast<double>(budget),
+      rt::RealtimeSanitizer() ? "; checked by the real-time sanitizer"
+      : SanitizerBuild()      ? "; time not judged in a sanitizer build"
+                              : "");
 }
 
 // The counting must be able to fail: an allocation and a lock made inside the callback

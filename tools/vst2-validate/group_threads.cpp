@@ -66,7 +66,8 @@ void StormWhileAudio(tCase& c) {
   rig.Report(c, "audio during the storm");
   c.Check(badTexts == 0, "%llu texts overran 64 bytes or lacked their terminating zero",
           static_cast<unsigned long long>(badTexts.load()));
-  c.Check(badValues == 0, "getParameter gave %llu non-finite values", static_cast<unsigned long long>(badValues.load()));
+  c.Check(badValues == 0, "getParameter gave %llu non-finite values",
+          static_cast<unsigned long long>(badValues.load()));
   c.Note("%llu audio blocks, %llu parameter and text calls", static_cast<unsigned long long>(rig.blocks),
          static_cast<unsigned long long>(paramCalls.load()));
 }

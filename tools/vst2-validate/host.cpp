@@ -114,7 +114,8 @@ float tSignal::Sample(int channel, int64_t index) const {
   switch (kind) {
     case eKind::kSilence: return 0.0f;
     case eKind::kNoise: {
-      const uint64_t h = Mix(seed * 1000003u + static_cast<uint64_t>(channel) * 7919u + Mix(static_cast<uint64_t>(index)));
+      const uint64_t h =
+          Mix(seed * 1000003u + static_cast<uint64_t>(channel) * 7919u + Mix(static_cast<uint64_t>(index)));
       return (static_cast<float>(h >> 40) / static_cast<float>(1 << 24) - 0.5f) * 0.5f;
     }
     case eKind::kFullScale: {
@@ -126,8 +127,8 @@ float tSignal::Sample(int channel, int64_t index) const {
     case eKind::kTiny: return (index & 1) ? -1e-40f : 1e-40f;
     case eKind::kImpulse: return index == at ? 1.0f : 0.0f;
     case eKind::kNaN: return std::numeric_limits<float>::quiet_NaN();
-    case eKind::kInf: return (index & 1) ? -std::numeric_limits<float>::infinity()
-                                         : std::numeric_limits<float>::infinity();
+    case eKind::kInf:
+      return (index & 1) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
   }
   return 0.0f;
 }
@@ -165,8 +166,10 @@ tSampleFaults ScanSamples(const float* samples, int count) {
     if (b == qhost::tGuardedChannels::kSentinelBits) continue;  // counted as lost instead
     const uint32_t exponent = (b >> 23) & 0xFF, mantissa = b & 0x7FFFFF;
     if (exponent == 0xFF) {
-      if (mantissa) ++f.nan;
-      else ++f.inf;
+      if (mantissa)
+        ++f.nan;
+      else
+        ++f.inf;
     } else if (exponent == 0 && mantissa) {
       ++f.subnormal;
     }
@@ -189,8 +192,7 @@ void tAudioRig::ClearRecording() {
   for (auto& r : recorded_) r.clear();
 }
 
-void tAudioRig::Block(tInstance& fx, const tSignal& signal, int frames, eMode mode,
-                      bool checkFaults) {
+void tAudioRig::Block(tInstance& fx, const tSignal& signal, int frames, eMode mode, bool checkFaults) {
   if (frames > capacity_) frames = capacity_;
   const bool inPlace = mode == eMode::kReplacingInPlace;
   qhost::tGuardedChannels& in = inPlace ? both_ : in_;
@@ -203,23 +205,29 @@ void tAudioRig::Block(tInstance& fx, const tSignal& signal, int frames, eMode mo
   if (!inPlace) {
     for (int c = 0; c < inputs_; ++c)
       std::memcpy(inputCopy_[static_cast<size_t>(c)].data(), in[c], sizeof(float) * static_cast<size_t>(frames));
-    if (mode == eMode::kReplacing) out.FillSentinel();
-    else out.Fill(accumulateBase_);
+    if (mode == eMode::kReplacing)
+      out.FillSentinel();
+    else
+      out.Fill(accumulateBase_);
   }
-  if (mode == eMode::kAccumulating) fx.Accumulating(in.Channels(), out.Channels(), frames);
-  else fx.Replacing(in.Channels(), out.Channels(), frames);
+  if (mode == eMode::kAccumulating)
+    fx.Accumulating(in.Channels(), out.Channels(), frames);
+  else
+    fx.Replacing(in.Channels(), out.Channels(), frames);
 
   guardDamage += static_cast<uint64_t>(in.GuardDamage());
   if (!inPlace) guardDamage += static_cast<uint64_t>(out.GuardDamage());
   if (mode == eMode::kReplacing) lostSamples += static_cast<uint64_t>(out.SentinelCount());
   if (!inPlace)
     for (int c = 0; c < inputs_; ++c)
-      if (std::memcmp(inputCopy_[static_cast<size_t>(c)].data(), in[c], sizeof(float) * static_cast<size_t>(frames)) != 0)
+      if (std::memcmp(inputCopy_[static_cast<size_t>(c)].data(), in[c], sizeof(float) * static_cast<size_t>(frames)) !=
+          0)
         ++inputChanged;
   for (int c = 0; c < outputs_; ++c) {
     lastOut_[static_cast<size_t>(c)] = out[c];
     if (checkFaults) faults += ScanSamples(out[c], frames);
-    if (record_) recorded_[static_cast<size_t>(c)].insert(recorded_[static_cast<size_t>(c)].end(), out[c], out[c] + frames);
+    if (record_)
+      recorded_[static_cast<size_t>(c)].insert(recorded_[static_cast<size_t>(c)].end(), out[c], out[c] + frames);
   }
   position_ += frames;
   ++blocks;
@@ -236,13 +244,17 @@ bool tAudioRig::Report(tCase& c, const std::string& what) {
   reportedLost_ = lostSamples;
   reportedFaults_ = faults;
   bool clean = true;
-  if (guardDamage) clean = false, c.Fail("%s: %llu guard words overwritten", what.c_str(), (unsigned long long)guardDamage);
-  if (lostSamples) clean = false, c.Fail("%s: %llu output samples never written", what.c_str(), (unsigned long long)lostSamples);
-  if (inputChanged) clean = false, c.Fail("%s: input changed in %llu out-of-place channel blocks", what.c_str(), (unsigned long long)inputChanged);
+  if (guardDamage)
+    clean = false, c.Fail("%s: %llu guard words overwritten", what.c_str(), (unsigned long long)guardDamage);
+  if (lostSamples)
+    clean = false, c.Fail("%s: %llu output samples never written", what.c_str(), (unsigned long long)lostSamples);
+  if (inputChanged)
+    clean = false,
+    c.Fail("%s: input changed in %llu out-of-place channel blocks", what.c_str(), (unsigned long long)inputChanged);
   if (faults.Total())
-    clean = false, c.Fail("%s: %llu NaN, %llu Inf, %llu subnormal output samples", what.c_str(),
-                          (unsigned long long)faults.nan, (unsigned long long)faults.inf,
-                          (unsigned long long)faults.subnormal);
+    clean = false,
+    c.Fail("%s: %llu NaN, %llu Inf, %llu subnormal output samples", what.c_str(), (unsigned long long)faults.nan,
+           (unsigned long long)faults.inf, (unsigned long long)faults.subnormal);
   return clean;
 }
 

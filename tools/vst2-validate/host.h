@@ -20,16 +20,15 @@
 namespace vv {
 
 // Answers audioMasterVersion with 2400 and everything else with 0; never allocates.
-intptr_t ValidatorHostCallback(vst2::AEffect* effect, int32_t opcode, int32_t index,
-                               intptr_t value, void* ptr, float opt);
+intptr_t ValidatorHostCallback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                               float opt);
 
 class tInstance {
  public:
   explicit tInstance(std::unique_ptr<qhost::tHostedEffect> effect) : fx_(std::move(effect)) {}
   vst2::AEffect* Raw() const { return fx_->Raw(); }
 
-  intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                    float opt = 0.0f);
+  intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
   void SetParameter(int32_t index, float value);
   float GetParameter(int32_t index);
   void Replacing(float** in, float** out, int32_t frames);

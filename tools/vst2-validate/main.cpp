@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   vv::tValidator validator(options);
   if (options.listParameters) return vv::ListParameters();
-  std::printf("vst2-validate %s, strictness %d, seed %llu\n", options.plugin.c_str(),
-              options.strictness, static_cast<unsigned long long>(options.seed));
+  std::printf("vst2-validate %s, strictness %d, seed %llu\n", options.plugin.c_str(), options.strictness,
+              static_cast<unsigned long long>(options.seed));
   if (!validator.Probe()) {
     std::printf("the plug-in could not be loaded or instantiated; nothing else was run\n");
     validator.Finish();

@@ -86,8 +86,8 @@ bool CountsAllocations() { return true; }
 
 }  // namespace vv::rt
 
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 
 namespace vv::rt {
 namespace {
@@ -95,9 +95,7 @@ void MallocHook(const volatile void*, size_t) { CountAllocation(); }
 void FreeHook(const volatile void* p) {
   if (p) CountAllocation();
 }
-__attribute__((constructor)) void InstallHooks() {
-  __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook);
-}
+__attribute__((constructor)) void InstallHooks() { __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook); }
 }  // namespace
 
 #else
@@ -122,8 +120,8 @@ F Next(std::atomic<F>& slot, const char* name) {
   return f;
 }
 
-#define VV_FORWARD(name, ...)                \
-  using name##_fn = __VA_ARGS__;             \
+#define VV_FORWARD(name, ...)                      \
+  using name##_fn = __VA_ARGS__;                   \
   static std::atomic<name##_fn> s_##name{nullptr}; \
   name##_fn real_##name = Next(s_##name, #name)
 
@@ -177,8 +175,7 @@ VV_EXPORT void* pvalloc(size_t n) {
 }
 VV_EXPORT int posix_memalign(void** out, size_t alignment, size_t n) {
   CountAllocation();
-  if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment % sizeof(void*) != 0)
-    return EINVAL;
+  if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment % sizeof(void*) != 0) return EINVAL;
   void* p = __libc_memalign(alignment, n);
   if (!p) return ENOMEM;
   *out = p;
@@ -304,12 +301,12 @@ VV_EXPORT int openat(int dir, const char* path, int flags, ...) {
 }
 VV_EXPORT FILE* fopen(const char* path, const char* mode) {
   Watched(vv::rt::g_files);
-  VV_FORWARD(fopen, FILE* (*)(const char*, const char*));
+  VV_FORWARD(fopen, FILE * (*)(const char*, const char*));
   return real_fopen(path, mode);
 }
 VV_EXPORT FILE* fopen64(const char* path, const char* mode) {
   Watched(vv::rt::g_files);
-  VV_FORWARD(fopen64, FILE* (*)(const char*, const char*));
+  VV_FORWARD(fopen64, FILE * (*)(const char*, const char*));
   return real_fopen64(path, mode);
 }
 VV_EXPORT int socket(int domain, int type, int protocol) {

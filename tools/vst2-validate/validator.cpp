@@ -113,8 +113,7 @@ bool tCase::Check(bool condition, const char* format, ...) {
 }
 
 tValidator::tValidator(const tOptions& options) : options_(options) {
-  void* mem = mmap(nullptr, sizeof(tShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                   -1, 0);
+  void* mem = mmap(nullptr, sizeof(tShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (mem == MAP_FAILED) {
     std::perror("mmap");
     std::_Exit(2);
@@ -159,18 +158,15 @@ bool tValidator::Probe() {
     info.initialDelay = e->initialDelay;
     info.hasProcess = e->process != nullptr;
     info.hasReplacing = e->processReplacing != nullptr;
-    std::snprintf(info.effectName, sizeof info.effectName, "%s",
-                  fx->Text(vst2::effGetEffectName, 0, 64).c_str());
-    c.Check(info.numInputs >= 0 && info.numInputs <= 64 && info.numOutputs >= 0 &&
-                info.numOutputs <= 64,
+    std::snprintf(info.effectName, sizeof info.effectName, "%s", fx->Text(vst2::effGetEffectName, 0, 64).c_str());
+    c.Check(info.numInputs >= 0 && info.numInputs <= 64 && info.numOutputs >= 0 && info.numOutputs <= 64,
             "implausible channel counts %d in, %d out", info.numInputs, info.numOutputs);
-    c.Check(info.numParams >= 0 && info.numParams <= 100000, "implausible numParams %d",
-            info.numParams);
+    c.Check(info.numParams >= 0 && info.numParams <= 100000, "implausible numParams %d", info.numParams);
     c.Check(info.hasReplacing, "no processReplacing entry");
     c.Check(info.initialDelay >= 0, "negative initialDelay %d", info.initialDelay);
-    c.Note("entry %s, \"%s\" %s, %d in, %d out, %d parameters, flags %d, initialDelay %d",
-           info.entryName, info.effectName, qhost::FourCCText(info.uniqueId).c_str(),
-           info.numInputs, info.numOutputs, info.numParams, info.flags, info.initialDelay);
+    c.Note("entry %s, \"%s\" %s, %d in, %d out, %d parameters, flags %d, initialDelay %d", info.entryName,
+           info.effectName, qhost::FourCCText(info.uniqueId).c_str(), info.numInputs, info.numOutputs, info.numParams,
+           info.flags, info.initialDelay);
     if (!c.Failed()) info.loaded = true;
   });
   if (!shared_->info.loaded) return false;
@@ -184,8 +180,7 @@ void tValidator::Skipped(const char* group, const std::string& name, const std::
   Print(eVerdict::kSkip, group, name, why);
 }
 
-void tValidator::Run(const char* group, const std::string& name, double seconds,
-                     const tCaseBody& body) {
+void tValidator::Run(const char* group, const std::string& name, double seconds, const tCaseBody& body) {
   shared_->failed = false;
   shared_->skipped = false;
   shared_->message[0] = 0;
@@ -229,19 +224,19 @@ void tValidator::Run(const char* group, const std::string& name, double seconds,
   for (;;) {
     const pid_t r = waitpid(child, &status, WNOHANG);
     if (r == child) break;
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (elapsed > limit) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       timedOut = true;
       break;
     }
-    struct timespec ts {0, 2000000};
+    struct timespec ts {
+      0, 2000000
+    };
     nanosleep(&ts, nullptr);
   }
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::string text;
   eVerdict verdict;
   const std::string stage = shared_->stage[0] ? std::string(" during ") + shared_->stage : "";
@@ -257,8 +252,7 @@ void tValidator::Run(const char* group, const std::string& name, double seconds,
     ++shared_->figures.crashes;
     const int sig = WTERMSIG(status);
     const char* abbrev = sigabbrev_np(sig);
-    text = std::string("crashed with SIG") + (abbrev ? abbrev : "?") + " (" + strsignal(sig) + ")" +
-           stage;
+    text = std::string("crashed with SIG") + (abbrev ? abbrev : "?") + " (" + strsignal(sig) + ")" + stage;
     if (shared_->message[0]) text += std::string("; ") + shared_->message;
   } else if (WEXITSTATUS(status) != kChildDone) {
     verdict = eVerdict::kFail;
@@ -278,9 +272,12 @@ void tValidator::Run(const char* group, const std::string& name, double seconds,
   char took[32];
   std::snprintf(took, sizeof took, " [%.1f s]", elapsed);
   text += took;
-  if (verdict == eVerdict::kPass) ++passed_;
-  else if (verdict == eVerdict::kFail) ++failed_;
-  else ++skipped_;
+  if (verdict == eVerdict::kPass)
+    ++passed_;
+  else if (verdict == eVerdict::kFail)
+    ++failed_;
+  else
+    ++skipped_;
   Print(verdict, group, name, text);
   if (output >= 0) {
     if (verdict == eVerdict::kFail) PrintCaptured(output);
@@ -313,11 +310,9 @@ void tValidator::PrintCaptured(int fd) {
   std::fflush(stdout);
 }
 
-void tValidator::Print(eVerdict verdict, const char* group, const std::string& name,
-                       const std::string& text) {
+void tValidator::Print(eVerdict verdict, const char* group, const std::string& name, const std::string& text) {
   const char* tag = verdict == eVerdict::kPass ? "PASS" : verdict == eVerdict::kFail ? "FAIL" : "SKIP";
-  std::printf("%s  %-10s %s%s%s\n", tag, group, name.c_str(), text.empty() ? "" : ": ",
-              text.c_str());
+  std::printf("%s  %-10s %s%s%s\n", tag, group, name.c_str(), text.empty() ? "" : ": ", text.c_str());
   std::fflush(stdout);
 }
 
@@ -328,27 +323,27 @@ int tValidator::Finish() {
   std::printf("  calls made               %llu\n", (unsigned long long)f.calls.load());
   std::printf("  crashes                  %llu\n", (unsigned long long)f.crashes.load());
   std::printf("  canary overruns          %llu\n", (unsigned long long)f.canaryOverruns.load());
-  std::printf("  NaN / Inf / subnormal    %llu / %llu / %llu samples\n",
-              (unsigned long long)f.nanSamples.load(), (unsigned long long)f.infSamples.load(),
-              (unsigned long long)f.subnormalSamples.load());
+  std::printf("  NaN / Inf / subnormal    %llu / %llu / %llu samples\n", (unsigned long long)f.nanSamples.load(),
+              (unsigned long long)f.infSamples.load(), (unsigned long long)f.subnormalSamples.load());
   std::printf("  lost samples             %llu\n", (unsigned long long)f.lostSamples.load());
   if (f.measuredLatency.load() >= 0)
     std::printf("  latency                  reported %lld, measured %lld samples\n",
                 (long long)f.reportedLatency.load(), (long long)f.measuredLatency.load());
   else
-    std::printf("  latency                  reported %lld, not measured\n",
-                (long long)f.reportedLatency.load());
+    std::printf("  latency                  reported %lld, not measured\n", (long long)f.reportedLatency.load());
   std::printf("  real-time violations     %llu (allocations %llu, locks %llu, blocks over budget %llu)\n",
               (unsigned long long)(f.allocations.load() + f.locks.load() + f.overBudgetBlocks.load()),
               (unsigned long long)f.allocations.load(), (unsigned long long)f.locks.load(),
               (unsigned long long)f.overBudgetBlocks.load());
   if (f.timedBlocks.load() > 0 && f.worstBudgetNanos.load() > 0)
-    std::printf("  block time               wall p50 %.3f ms, p99 %.3f ms, worst %.3f ms = %.1f%%; CPU worst %.3f ms = %.1f%% of the %.3f ms budget (%llu blocks)\n",
-                ms(f.p50Nanos.load()), ms(f.p99Nanos.load()), ms(f.worstNanos.load()),
-                100.0 * static_cast<double>(f.worstNanos.load()) / static_cast<double>(f.worstBudgetNanos.load()),
-                ms(f.worstCpuNanos.load()),
-                100.0 * static_cast<double>(f.worstCpuNanos.load()) / static_cast<double>(f.worstBudgetNanos.load()),
-                ms(f.worstBudgetNanos.load()), (unsigned long long)f.timedBlocks.load());
+    std::printf(
+        "  block time               wall p50 %.3f ms, p99 %.3f ms, worst %.3f ms = %.1f%%; CPU worst %.3f ms = %.1f%% "
+        "of the %.3f ms budget (%llu blocks)\n",
+        ms(f.p50Nanos.load()), ms(f.p99Nanos.load()), ms(f.worstNanos.load()),
+        100.0 * static_cast<double>(f.worstNanos.load()) / static_cast<double>(f.worstBudgetNanos.load()),
+        ms(f.worstCpuNanos.load()),
+        100.0 * static_cast<double>(f.worstCpuNanos.load()) / static_cast<double>(f.worstBudgetNanos.load()),
+        ms(f.worstBudgetNanos.load()), (unsigned long long)f.timedBlocks.load());
   else
     std::printf("  block time               not measured\n");
   std::printf("  editor cycles            %llu\n", (unsigned long long)f.editorCycles.load());

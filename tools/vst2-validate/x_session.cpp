@@ -19,13 +19,15 @@ int CountError(Display* dpy, XErrorEvent* e) {
   g_errors.fetch_add(1);
   char text[160] = {};
   XGetErrorText(dpy, e->error_code, text, sizeof text);
-  std::snprintf(g_lastError, sizeof g_lastError, "%s (request %d.%d, resource 0x%lx)", text,
-                e->request_code, e->minor_code, e->resourceid);
+  std::snprintf(g_lastError, sizeof g_lastError, "%s (request %d.%d, resource 0x%lx)", text, e->request_code,
+                e->minor_code, e->resourceid);
   return 0;
 }
 
 void Pause(int ms) {
-  struct timespec ts {ms / 1000, (ms % 1000) * 1000000L};
+  struct timespec ts {
+    ms / 1000, (ms % 1000) * 1000000L
+  };
   nanosleep(&ts, nullptr);
 }
 
@@ -86,9 +88,9 @@ Window tXSession::NewParent(int width, int height) {
   XSetWindowAttributes a{};
   a.background_pixel = BlackPixel(dpy_, screen);
   a.event_mask = StructureNotifyMask | SubstructureNotifyMask | ExposureMask | FocusChangeMask;
-  Window w = XCreateWindow(dpy_, RootWindow(dpy_, screen), 0, 0, static_cast<unsigned>(width),
-                           static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                           CopyFromParent, CWBackPixel | CWEventMask, &a);
+  Window w =
+      XCreateWindow(dpy_, RootWindow(dpy_, screen), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                    0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &a);
   XMapWindow(dpy_, w);
   XSync(dpy_, False);
   owned_.push_back(w);
@@ -158,8 +160,8 @@ bool tXSession::Snapshot(Window w, std::vector<uint32_t>* pixels) {
   XSync(dpy_, False);
   if (!XGetWindowAttributes(dpy_, w, &a) || a.map_state != IsViewable) return false;
   const uint64_t errors = XErrorCount();
-  XImage* img = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(a.width),
-                          static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  XImage* img =
+      XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
   XSync(dpy_, False);
   if (!img) return false;
   pixels->resize(static_cast<size_t>(a.width) * static_cast<size_t>(a.height));

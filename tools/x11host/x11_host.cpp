@@ -75,9 +75,9 @@ Window CreateHostWindow(Display* d, int x, int y, int width, int height, const s
   XSetWindowAttributes wa{};
   wa.background_pixel = 0x303030;
   wa.event_mask = StructureNotifyMask;
-  const Window w = XCreateWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                 CWBackPixel | CWEventMask, &wa);
+  const Window w =
+      XCreateWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &wa);
   XStoreName(d, w, title.c_str());
   XSizeHints* hints = XAllocSizeHints();
   if (hints) {
@@ -102,8 +102,7 @@ bool HostWindowCloseRequested(Display* d, Window w) {
   while (XPending(d) > 0) {
     XEvent e;
     XNextEvent(d, &e);
-    if (e.type == ClientMessage && e.xclient.window == w &&
-        static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow)
+    if (e.type == ClientMessage && e.xclient.window == w && static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow)
       requested = true;
     if (e.type == DestroyNotify && e.xdestroywindow.window == w) requested = true;
   }
@@ -112,11 +111,10 @@ bool HostWindowCloseRequested(Display* d, Window w) {
 
 bool CaptureWindow(Display* d, Window w, quellar::ui::TBitmap* picture) {
   XWindowAttributes wa{};
-  if (!XGetWindowAttributes(d, w, &wa) || wa.map_state != IsViewable || !wa.visual ||
-      wa.visual->c_class != TrueColor)
+  if (!XGetWindowAttributes(d, w, &wa) || wa.map_state != IsViewable || !wa.visual || wa.visual->c_class != TrueColor)
     return false;
-  XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
-                            AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(d, w, 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height), AllPlanes, ZPixmap);
   if (!image) return false;
   auto channel = [](unsigned long pixel, unsigned long mask) {
     if (!mask) return 0;
@@ -128,8 +126,9 @@ bool CaptureWindow(Display* d, Window w, quellar::ui::TBitmap* picture) {
   for (int y = 0; y < wa.height; ++y)
     for (int x = 0; x < wa.width; ++x) {
       const unsigned long p = XGetPixel(image, x, y);
-      picture->SetPixel(x, y, quellar::ui::MakeColour(channel(p, image->red_mask), channel(p, image->green_mask),
-                                                      channel(p, image->blue_mask)));
+      picture->SetPixel(x, y,
+                        quellar::ui::MakeColour(channel(p, image->red_mask), channel(p, image->green_mask),
+                                                channel(p, image->blue_mask)));
     }
   XDestroyImage(image);
   return true;

@@ -87,13 +87,11 @@ void WriteAudio(const std::string& path, const tAudio& audio) {
   const int channels = static_cast<int>(audio.channels.size());
   qhost::tSoundFileWriter writer;
   std::string error;
-  if (!writer.OpenPath(path, {audio.format, channels, audio.sampleRate, 0}, &error))
-    throw std::runtime_error(error);
+  if (!writer.OpenPath(path, {audio.format, channels, audio.sampleRate, 0}, &error)) throw std::runtime_error(error);
   std::vector<float> interleaved;
   for (size_t i = 0; i < audio.Frames(); ++i)
     for (const auto& c : audio.channels) interleaved.push_back(c[i]);
-  if (!writer.Write(interleaved.data(), static_cast<int64_t>(audio.Frames()), &error) ||
-      !writer.Close(&error))
+  if (!writer.Write(interleaved.data(), static_cast<int64_t>(audio.Frames()), &error) || !writer.Close(&error))
     throw std::runtime_error(error);
 }
 
@@ -104,12 +102,10 @@ tAudio ReadAudio(const std::string& path) {
   const auto& f = reader.Format();
   std::vector<float> interleaved(static_cast<size_t>(f.frames * f.channels));
   const int64_t got = reader.Read(interleaved.data(), f.frames);
-  tAudio a{f.format, f.sampleRate,
-           std::vector<std::vector<float>>(static_cast<size_t>(f.channels))};
+  tAudio a{f.format, f.sampleRate, std::vector<std::vector<float>>(static_cast<size_t>(f.channels))};
   for (int64_t i = 0; i < got; ++i)
     for (int c = 0; c < f.channels; ++c)
-      a.channels[static_cast<size_t>(c)].push_back(
-          interleaved[static_cast<size_t>(i * f.channels + c)]);
+      a.channels[static_cast<size_t>(c)].push_back(interleaved[static_cast<size_t>(i * f.channels + c)]);
   return a;
 }
 

@@ -41,8 +41,8 @@ struct tFaults {
        shared = Fault("shared"), leak = Fault("leak"), accumulate = Fault("accumulate"), text = Fault("text"),
        opcode = Fault("opcode"), hang = Fault("hang"), sticky = Fault("sticky"), slow = Fault("slow"),
        sleep = Fault("sleep"), race = Fault("race"), heap = Fault("heap"), cast = Fault("cast"),
-       lazyEditor = Fault("lazyeditor"), focus = Fault("focus"), offset = Fault("offset"),
-       noClose = Fault("noclose"), blankEditor = Fault("blankeditor"), xError = Fault("xerror");
+       lazyEditor = Fault("lazyeditor"), focus = Fault("focus"), offset = Fault("offset"), noClose = Fault("noclose"),
+       blankEditor = Fault("blankeditor"), xError = Fault("xerror");
 };
 
 // A 200 x 100 editor: a bar as wide as the gain, drawn in idle on its own connection.
@@ -142,8 +142,10 @@ struct tPlugin {
         if (!faults.subnormal && std::fabs(y) < 1e-30f) y = 0.0f;
         if (faults.nan && produced == 1000) y = NAN;
         if (faults.shared) y += static_cast<float>(g_shared.fetch_add(1) % 7) * 1e-3f;
-        if (adding && !faults.accumulate) out[ch][i] += y;
-        else out[ch][i] = y;
+        if (adding && !faults.accumulate)
+          out[ch][i] += y;
+        else
+          out[ch][i] = y;
       }
       pos = (pos + 1) % kDelay;
       ++produced;
@@ -165,8 +167,12 @@ intptr_t Dispatch(vst2::AEffect* e, int32_t opcode, int32_t index, intptr_t valu
     case vst2::effMainsChanged:
       if (value == 0) std::memset(p->line, 0, sizeof p->line);
       return 0;
-    case vst2::effGetParamName: if (index == 0) Copy(ptr, "Gain", 8); return 0;
-    case vst2::effGetParamLabel: if (index == 0) Copy(ptr, "", 8); return 0;
+    case vst2::effGetParamName:
+      if (index == 0) Copy(ptr, "Gain", 8);
+      return 0;
+    case vst2::effGetParamLabel:
+      if (index == 0) Copy(ptr, "", 8);
+      return 0;
     case vst2::effGetParamDisplay:
       if (index != 0) return 0;
       if (!ptr) return 0;
