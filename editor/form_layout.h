@@ -53,7 +53,7 @@ struct tKnobLayout {
 
 // In the order the form paints them.
 inline constexpr std::array<tKnobLayout, 13> kKnobs{{
-    {"rkGain", 23, 176, kGain, tKnobBody::Dark, 9, 0.12f, {"-20db", "0db", "+20db"}, 3},
+    {"rkGain", 23, 176, kGain, tKnobBody::Dark, 9, 0.12f, {"-20dB", "0dB", "+20dB"}, 3},
     {"rkBassCutoff", 199, 55, kBassCutoff, tKnobBody::Light, 9, 0.0f, {"50 Hz", "100", "200", "400", "800 Hz"}, 5},
     {"rkTrebleCutoff", 297, 55, kTrebCutoff, tKnobBody::Light, 9, 0.0f, {"2KHz", "4K", "8K", "16K", "Off"}, 5},
     {"rkCentreWidth", 392, 55, kCentreWidth, tKnobBody::Normal, 11, 0.0f, {"0%", "25", "50%"}, 3},
@@ -63,9 +63,9 @@ inline constexpr std::array<tKnobLayout, 13> kKnobs{{
     {"rkTrackLow", 199, 176, kTrackLow, tKnobBody::Light, 7, 0.0f, {"C2", "C3", "C4", "C5"}, 4},
     {"rkTrackRange", 297, 176, kTrackRange, tKnobBody::Normal, 7, 0.0f, {"1 Oct", "2", "3", "4 Oct"}, 4},
     {"rkNodeWidth", 392, 176, kNodeWidth, tKnobBody::Normal, 11, 0.0f, {"Min", "Max"}, 2},
-    {"rkLongNodes", 480, 176, kLongNodes, tKnobBody::Dark, 9, 0.0f, {"0db", " "}, 2},
-    {"rkTrackNode", 573, 176, kTrackNode, tKnobBody::Dark, 9, 0.0f, {"0db", " "}, 2},
-    {"rkShortNode", 666, 176, kShortNode, tKnobBody::Dark, 9, 0.0f, {"0db", " "}, 2},
+    {"rkLongNodes", 480, 176, kLongNodes, tKnobBody::Dark, 9, 0.0f, {"0dB", " "}, 2},
+    {"rkTrackNode", 573, 176, kTrackNode, tKnobBody::Dark, 9, 0.0f, {"0dB", " "}, 2},
+    {"rkShortNode", 666, 176, kShortNode, tKnobBody::Dark, 9, 0.0f, {"0dB", " "}, 2},
 }};
 
 // The knobs that EnableCentre and EnableLifter grey out (indices into kKnobs).
@@ -130,9 +130,9 @@ inline constexpr std::array<tNodeCaptionLayout, 6> kNodeCaptions{{
     {"labNodeBot3", "labNodeBot3Shad", 712, 242, false, false},
 }};
 constexpr std::string_view kNodeTopRemove = "Suppress";
-constexpr std::string_view kNodeTopIsolate = "+10db";
+constexpr std::string_view kNodeTopIsolate = "+10dB";
 constexpr std::string_view kNodeBotRemove = "Invert";
-constexpr std::string_view kNodeBotIsolate = "+20db";
+constexpr std::string_view kNodeBotIsolate = "+20dB";
 
 // ---- faceplate composition (drawn into the faceplate picture only) -------------
 
@@ -185,7 +185,7 @@ inline constexpr std::array<tCaptionLayout, 20> kStaticCaptions{{
     {"Centre Profile", 488, 140, true},
     {"Phase Window", 577, 140, true},
     {"Phase Profile", 675, 140, true},
-    {"Ceptstral Lifter", 127, 173, true},
+    {"Cepstral Lifter", 127, 173, true},
     {"Engage", 142, 260, true},
     {"Track Low", 215, 260, true},
     {"Track Range", 306, 260, true},

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editor/plugin_utils.h"
+#include "engine/round_half_even.h"
 #include "shell/pitch.h"
 #include "platform/ui/colour.h"
 #include "shell/parameter_texts.h"
@@ -20,7 +21,7 @@ using layout::kNodeCaptions;
 std::string NearestInteger(float v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e15f) return "?";
   char text[32];
-  std::snprintf(text, sizeof text, "%.0f", std::nearbyint(static_cast<double>(v)));
+  std::snprintf(text, sizeof text, "%.0f", NearestEven(static_cast<double>(v)));
   return text;
 }
 
@@ -177,21 +178,22 @@ void TQuellarEditForm::FormCreate() {
 
 // ---- the update family ----------------------------------------------------------
 
-void TQuellarEditForm::NotifyEditor() {
-  if (editor_) editor_->update();
+void TQuellarEditForm::NotifyEditor(int parameter) {
+  if (editor_) editor_->update(parameter);
 }
 
 void TQuellarEditForm::UpdateKnob(int parameter, float value) {
   mirror_[parameter] = value;
   if (TRubberKnob* k = KnobOf(parameter)) k->SetValue(value);
   if (parameter == kTrackLow || parameter == kTrackRange) UpdateRangeDisplay();
-  NotifyEditor();
+  NotifyEditor(parameter);
 }
 
-void TQuellarEditForm::UpdateSwitch(TRubberLEDButton& button, const std::array<int, 6>& knobs, bool value) {
+void TQuellarEditForm::UpdateSwitch(int parameter, TRubberLEDButton& button, const std::array<int, 6>& knobs,
+                                    bool value) {
   button.SetButtonState(value ? TRubberLEDButtonState::rlbUpOn : TRubberLEDButtonState::rlbUpOff);
   for (int k : knobs) knobs_[static_cast<size_t>(k)].SetEnabled(value);
-  NotifyEditor();
+  NotifyEditor(parameter);
 }
 
 void TQuellarEditForm::UpdateIsolate(bool value) {
@@ -205,17 +207,17 @@ void TQuellarEditForm::UpdateIsolate(bool value) {
     nodeShadows_[i].SetCaption(text);
     nodeCaptions_[i].SetCaption(text);
   }
-  NotifyEditor();
+  NotifyEditor(kIsolate);
 }
 
 void TQuellarEditForm::UpdateEnableCentre(bool value) {
   mirror_[kEnableCentre] = value ? 1.0f : 0.0f;
-  UpdateSwitch(rbEnableCentre(), layout::kCentreKnobs, value);
+  UpdateSwitch(kEnableCentre, rbEnableCentre(), layout::kCentreKnobs, value);
 }
 
 void TQuellarEditForm::UpdateEnableLifter(bool value) {
   mirror_[kEnableLifter] = value ? 1.0f : 0.0f;
-  UpdateSwitch(rbEnableLifter(), layout::kLifterKnobs, value);
+  UpdateSwitch(kEnableLifter, rbEnableLifter(), layout::kLifterKnobs, value);
 }
 
 void TQuellarEditForm::UpdateParameter(int index, float value) {

@@ -8,11 +8,11 @@
 // Two directions:
 // - the bridge calls the update family (UpdateParameter and the switches'
 //   routines) with the plug-in's values; each routine stores the value, moves its control and
-//   then calls the bridge's update(), which the bridge ignores while it is the
+//   then calls the bridge's update(parameter), which the bridge ignores while it is the
 //   one pushing values in;
 // - a user's click or drag ends in ControlChange at the mouse release, which runs
 //   the same routine with the control's value, and so the bridge's update()
-//   copies the whole mirror into the plug-in.
+//   writes that one parameter into the plug-in and tells the host.
 //
 // The form is a surface: a window layer shows its framebuffer and feeds it the
 // mouse. All of it runs on the thread of the host's editor window. No routine
@@ -38,7 +38,8 @@ namespace quellar {
 // What the form calls on its editor bridge.
 class IEditFormBridge {
  public:
-  virtual void update() = 0;
+  // The form's value of `parameter` changed (a user's edit, or a value the bridge pushed in).
+  virtual void update(int parameter) = 0;
 
  protected:
   ~IEditFormBridge() = default;
@@ -100,8 +101,8 @@ class TQuellarEditForm final : public ui::TSurface {
   void PlaceButton(int i);
   void PlaceKnob(int i);
   void UpdateKnob(int parameter, float value);
-  void UpdateSwitch(TRubberLEDButton& button, const std::array<int, 6>& knobs, bool value);
-  void NotifyEditor();
+  void UpdateSwitch(int parameter, TRubberLEDButton& button, const std::array<int, 6>& knobs, bool value);
+  void NotifyEditor(int parameter);
 
   std::string caption_;
   IEditFormBridge* editor_ = nullptr;

@@ -10,7 +10,7 @@ TQuellarEditorLink* CreateQuellarEditor(TAudioEffect* effect, IQuellarParameters
   return new TQuellarEditor(effect, parameters);
 }
 
-// Sets Updating for its lifetime, so the form's update() calls return at once;
+// Sets Updating for its lifetime, so the form's update calls return at once;
 // cleared also when an exception leaves the copy.
 class TQuellarEditor::tUpdatingScope {
  public:
@@ -94,9 +94,14 @@ void TQuellarEditor::idle() {
   TQuellarEditorLink::idle();
 }
 
-void TQuellarEditor::update() {
-  if (updating_ || !form_) return;
-  parameters_->WriteParameters(form_->ParameterMirror());
+void TQuellarEditor::update(int parameter) {
+  if (updating_ || !form_ || !IsParameter(parameter)) return;
+  const float stored = parameters_->WriteParameter(parameter, form_->ParameterMirror()[parameter]);
+  // Hosts record automation, follow in their own views and mark the project as
+  // changed only when told; begin comes before the value and end after it.
+  effect_->beginEdit(parameter);
+  effect_->automate(parameter, stored);
+  effect_->endEdit(parameter);
 }
 
 void TQuellarEditor::ParameterChanged(int index) {

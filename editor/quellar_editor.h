@@ -9,8 +9,10 @@
 //   shows the same form again.
 // - idle (the host's UI thread, many times a second) carries host changes made
 //   on other threads to the form, then pumps the window's events and repaints.
-// - update (from the form, at a mouse release) writes the form's whole mirror
-//   into the plug-in; the host is not told.
+// - update(parameter) (from the form, at a mouse release) writes that one value
+//   into the plug-in, then tells the host as one gesture: begin edit, automate
+//   with the stored value, end edit (on the UI thread). Values the host set on
+//   other parameters meanwhile stay as they are.
 // - ParameterChanged(index) (from setParameter, on any thread) shows the stored
 //   value on the form without writing anything back. On the thread that makes the
 //   editor calls it changes the form at once; from any other thread it only sets
@@ -45,7 +47,7 @@ class TQuellarEditor final : public TQuellarEditorLink, private IEditFormBridge 
   bool open(void* parentWindow) override;
   void close() override;
   void idle() override;
-  void update() override;
+  void update(int parameter) override;
   void ParameterChanged(int index) override;
 
   // For tests and tools: the form (none before the first getRect or open) and

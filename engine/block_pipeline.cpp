@@ -32,8 +32,12 @@ TBlockPipeline::TBlockPipeline(float sampleRate) {
   calculator_.Configure(fifoLength_, channel_.FrameLength(), channel_.Overlap());
 }
 
+int32_t TBlockPipeline::RateMultiplierFor(float sampleRate) {
+  return sampleRate > 100000.0f ? 4 : sampleRate > 50000.0f ? 2 : 1;
+}
+
 void TBlockPipeline::SetupForSampleRate(float sampleRate) {
-  rateMultiplier_ = sampleRate > 100000.0f ? 4 : sampleRate > 50000.0f ? 2 : 1;
+  rateMultiplier_ = RateMultiplierFor(sampleRate);
   fifoLength_ = RoundHalfEven(rateMultiplier_ * kBaseFifoLength);
   channel_.SetStereo(true);
   channel_.Resize(rateMultiplier_ * kBaseFrameLength);

@@ -40,9 +40,10 @@ namespace quellar {
 
 class TBlockPipeline {
  public:
-  // sampleRate: the rate the instance holds when it is created; it fixes the
-  // rate multiplier (1, 2 or 4) and with it every size, for good.
+  // sampleRate fixes the rate multiplier (1, 2 or 4) and with it every size, for
+  // the pipeline's life; a new rate with another multiplier needs a new pipeline.
   explicit TBlockPipeline(float sampleRate);
+  static int32_t RateMultiplierFor(float sampleRate);
   TBlockPipeline(const TBlockPipeline&) = delete;
   TBlockPipeline& operator=(const TBlockPipeline&) = delete;
 

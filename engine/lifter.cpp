@@ -5,6 +5,7 @@
 
 #include "engine/fft.h"
 #include "engine/frame_length.h"
+#include "engine/round_half_even.h"
 
 namespace quellar {
 
@@ -24,13 +25,6 @@ double Quotient(double a, double b) {
   if (a > 0.0) return HUGE_VAL;
   if (a < 0.0) return -HUGE_VAL;
   return std::nan("");
-}
-
-// Nearest integer, halves to even, whatever the current rounding mode.
-double NearestEven(double x) {
-  const double r = std::round(x);  // halves away from zero
-  if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(0.5 * x);
-  return r;
 }
 
 // An integral double (or an infinity) to int64_t, clamped to +-kIndexLimit.

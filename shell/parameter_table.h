@@ -103,8 +103,9 @@ class IQuellarParameters {
  public:
   virtual ~IQuellarParameters() = default;
   virtual tParameterValues ReadParameters() const = 0;
-  // Stores all sixteen values (switches as on or off); the host is not told.
-  virtual void WriteParameters(const tParameterValues& values) = 0;
+  // Stores one value as the editor's control shows it (a switch as on or off)
+  // and returns the value as stored; the host is not told.
+  virtual float WriteParameter(int index, float value) = 0;
 };
 
 }  // namespace quellar

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/vst2/float_text.h"
+#include "engine/round_half_even.h"
 #include "shell/parameter_units.h"
 #include "shell/pitch.h"
 
@@ -50,7 +51,7 @@ std::string HzToNoteName(float hz) {
     ++k;
   }
   const float ratio = hz / 440.0f;
-  const double s = std::nearbyint(12.0 * std::log2(static_cast<double>(ratio)));
+  const double s = NearestEven(12.0 * std::log2(static_cast<double>(ratio)));
   if (!(s >= 0.0 && s <= 12.0)) return "?";
   const int semis = static_cast<int>(s);
   if (semis >= 3) ++k;  // the octave number changes at C
@@ -59,7 +60,7 @@ std::string HzToNoteName(float hz) {
 
 std::string RoundedText(float v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e7f) return "  Huge! ";
-  return std::to_string(static_cast<long>(std::nearbyint(static_cast<double>(v))));
+  return std::to_string(static_cast<long>(NearestEven(static_cast<double>(v))));
 }
 
 std::string PitchText(float hz) { return HzToNoteName(hz) + " (" + RoundedText(hz) + ")"; }

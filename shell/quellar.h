@@ -2,6 +2,10 @@
 // sends them (lock-free atomics: the audio thread reads what the host's threads
 // write), turns them into one snapshot in physical units per host block for its
 // audio engine, and owns the editor bridge when it was given a factory for one.
+//
+// The engine is sized for the sample rate: a rate that needs other sizes builds
+// a new engine in the dispatcher call and swaps it in; the old one is freed once
+// no audio call uses it, so the audio thread never sees half-resized buffers.
 #pragma once
 
 #include <array>
@@ -25,6 +29,7 @@ class TQuellar final : public TAudioEffect, public IQuellarParameters {
 
   // Life cycle and programs.
   void suspend() override;
+  void setSampleRate(float rate) override;
   void setProgramName(const char* name) override;
   void getProgramName(char* text) override;
 
@@ -47,17 +52,21 @@ class TQuellar final : public TAudioEffect, public IQuellarParameters {
 
   // IQuellarParameters, for the editor bridge.
   tParameterValues ReadParameters() const override;
-  void WriteParameters(const tParameterValues& values) override;
+  float WriteParameter(int index, float value) override;
 
   // The snapshot in physical units that the next block will be processed with.
   tFrameSettings FrameSettings() const;
+  // The frame length the engine works with at the current rate.
+  int FrameLength() const { return engine_.load()->Pipeline().FrameLength(); }
 
  private:
   void Store(int32_t index, float value);
+  void Process(float** inputs, float** outputs, int32_t sampleFrames, bool replacing);
 
   char ProgramName[kTextLimit + 1] = {};
   std::array<std::atomic<float>, kParameterCount> values_;
-  TAudioEngine engine_;
+  std::atomic<TAudioEngine*> engine_;           // owned
+  std::atomic<int> audioCalls_{0};              // audio calls running on engine_
   TQuellarEditorLink* editorBridge_ = nullptr;  // owned by the base class
 };
 

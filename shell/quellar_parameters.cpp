@@ -60,10 +60,12 @@ tParameterValues TQuellar::ReadParameters() const {
   return v;
 }
 
-void TQuellar::WriteParameters(const tParameterValues& values) {
-  // The editor's values are its own controls' positions: stored as they are.
-  for (int i = 0; i < kParameterCount; ++i)
-    values_[static_cast<size_t>(i)].store(IsSwitch(i) ? (values.On(i) ? 1.0f : 0.0f) : values[i], kRelaxed);
+float TQuellar::WriteParameter(int index, float value) {
+  if (!IsParameter(index)) return 0.0f;
+  // The editor's value is its own control's position: stored as it is.
+  const float stored = IsSwitch(index) ? (SwitchOn(value) ? 1.0f : 0.0f) : value;
+  values_[static_cast<size_t>(index)].store(stored, kRelaxed);
+  return stored;
 }
 
 }  // namespace quellar

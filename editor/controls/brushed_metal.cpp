@@ -31,7 +31,7 @@ void TBrushedMetal::Render(ui::TBitmap& texture) {
     for (int x = 0; x < w; ++x) {
       const bool restart = rng.Random(15) == 0;
       if (restart || x == 0) current = PickStreakColour(table, current, rng);
-      const long long steps = RoundHalfEven((static_cast<double>(x) / w + static_cast<double>(y) / h) * quantise_);
+      const long long steps = PixelRound((static_cast<double>(x) / w + static_cast<double>(y) / h) * quantise_);
       const long long s = steps * shading_;
       auto darken = [s](int c) { return static_cast<int>(s < c ? std::min<long long>(c - s, 255) : 0); };
       row[x] = ui::MakeColour(darken(ui::RedOf(current)), darken(ui::GreenOf(current)), darken(ui::BlueOf(current)));

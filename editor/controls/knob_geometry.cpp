@@ -6,20 +6,8 @@
 namespace quellar {
 
 namespace {
-constexpr double kPixelLimit = 1e8;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 }  // namespace
-
-int RoundHalfEven(double v) {
-  if (std::isnan(v)) return 0;
-  if (v > kPixelLimit) v = kPixelLimit;
-  if (v < -kPixelLimit) v = -kPixelLimit;
-  const double floor = std::floor(v);
-  const double diff = v - floor;
-  double r = floor;
-  if (diff > 0.5 || (diff == 0.5 && std::fmod(floor, 2.0) != 0.0)) r = floor + 1.0;
-  return static_cast<int>(r);
-}
 
 TScalePoint AnglePoint(int cx, int cy, int r, float wedge, float angleOffset, int n, double i, bool stretch) {
   const double spread = n == 1 ? 0.5 : ((n - 1.0) - i) / (n - 1.0);
@@ -28,9 +16,9 @@ TScalePoint AnglePoint(int cx, int cy, int r, float wedge, float angleOffset, in
   const float theta = static_cast<float>(kTwoPi * t);
   const double s = stretch ? 1.03 : 1.0;
   TScalePoint out;
-  out.Degrees = RoundHalfEven(360.0 * t);
-  out.P.X = static_cast<int>(static_cast<long long>(cx) + RoundHalfEven(std::cos(theta) * s * r));
-  out.P.Y = static_cast<int>(static_cast<long long>(cy) - RoundHalfEven(std::sin(theta) * r));
+  out.Degrees = PixelRound(360.0 * t);
+  out.P.X = static_cast<int>(static_cast<long long>(cx) + PixelRound(std::cos(theta) * s * r));
+  out.P.Y = static_cast<int>(static_cast<long long>(cy) - PixelRound(std::sin(theta) * r));
   return out;
 }
 
@@ -57,7 +45,7 @@ float PointToFraction(int cx, int cy, float current, int x, int y, float wedge, 
     h = hi;
   if (lo == hi) return current;
   double f = (h - hi) / (lo - hi);
-  if (quantise && ticks > 1) f = RoundHalfEven((ticks - 1.0) * f) / (ticks - 1.0);
+  if (quantise && ticks > 1) f = PixelRound((ticks - 1.0) * f) / (ticks - 1.0);
   if (!std::isfinite(f)) return current;
   return static_cast<float>(f);
 }

@@ -12,6 +12,10 @@
 // overflow an int.
 #pragma once
 
+#include <algorithm>
+
+#include "engine/round_half_even.h"
+
 #include "platform/ui/geometry.h"
 
 namespace quellar {
@@ -21,8 +25,8 @@ struct TScalePoint {
   int Degrees = 0;  // whole degrees of the angle, not normalised (may be negative)
 };
 
-// Nearest integer, halves to even, guarded as above.
-int RoundHalfEven(double v);
+// Nearest whole pixel or degree, halves to even, held within +-1e8 (NaN gives 0).
+inline int PixelRound(double v) { return RoundHalfEven(std::clamp(v, -1e8, 1e8)); }
 
 // Point on radius r and angle of position i (may be fractional) of an n-position
 // scale around (cx, cy). With `stretch` (captions) x is spread by 3 %.

@@ -225,7 +225,7 @@ void TRubberKnob::BuildFace() {
     const TPoint p = AnglePoint(cx, cy, textRadius_, wedge_, angleOffset_, n, i, true).P;
     int nudge = 0;
     if (n > 1 && (i == 0 || i == n - 1) && !IsDecimalNumber(labels_[i])) {
-      nudge = RoundHalfEven(static_cast<double>(endWidth) * botLabNudge_);
+      nudge = PixelRound(static_cast<double>(endWidth) * botLabNudge_);
       if (i == n - 1) nudge = -nudge;
     }
     double across = 0.0, up = 0.0;
@@ -281,15 +281,15 @@ void TRubberKnob::DrawScaleLabel(ui::TCanvas& face, TPoint p, const std::string&
   const int w = face.TextWidth(text);
   const int h = face.TextHeight(text);
   const int len = std::max(ui::CharacterCount(text), 1);
-  const int c = len == 1 ? RoundHalfEven(0.9 * w / len) : RoundHalfEven(static_cast<double>(w) / len);
+  const int c = len == 1 ? PixelRound(0.9 * w / len) : PixelRound(static_cast<double>(w) / len);
   long long y = p.Y - h / 2;
   const bool sidePull = len > 2 || labels_.Count() % 2 != 0;
   long long x = p.X - w / 2;
   if (across < -0.01)
-    x = sidePull ? p.X - w + RoundHalfEven(std::fabs(across) * c) : p.X - w / 2;
+    x = sidePull ? p.X - w + PixelRound(std::fabs(across) * c) : p.X - w / 2;
   else if (across > 0.01)
-    x = sidePull ? p.X - RoundHalfEven(std::fabs(across) * c) : p.X - w / 2;
-  if (up < 0) y -= RoundHalfEven((1.0 - std::fabs(up)) * 0.2 * h);
+    x = sidePull ? p.X - PixelRound(std::fabs(across) * c) : p.X - w / 2;
+  if (up < 0) y -= PixelRound((1.0 - std::fabs(up)) * 0.2 * h);
   const bool bold = text == "Off";
   if (bold) face.Font.SetBold(true);
   x += nudge;

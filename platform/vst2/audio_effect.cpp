@@ -116,6 +116,10 @@ void TAudioEffect::CopyText(const char* scratch, void* ptr) {
   static_cast<char*>(ptr)[n] = 0;
 }
 
+intptr_t TAudioEffect::CallHost(int32_t opcode, int32_t index, float opt) {
+  return audioMaster_ ? audioMaster_(&cEffect_, opcode, index, 0, nullptr, opt) : 0;
+}
+
 void TAudioEffect::float2string(float value, char* text, size_t size) { FloatToShortText(value, text, size); }
 
 intptr_t TAudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {

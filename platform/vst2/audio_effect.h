@@ -7,6 +7,7 @@
 // host bounded to kTextLimit characters plus the terminating zero.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,7 +41,7 @@ class TAudioEffect {
   void setEditor(TEffEditor* editor);
   TEffEditor* getEditor() const { return editor_; }
 
-  float getSampleRate() const { return sampleRate_; }
+  float getSampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
   int32_t getBlockSize() const { return blockSize_; }
 
   // Life cycle.
@@ -48,7 +49,7 @@ class TAudioEffect {
   virtual void close() {}
   virtual void suspend() {}
   virtual void resume() {}
-  virtual void setSampleRate(float rate) { sampleRate_ = rate; }
+  virtual void setSampleRate(float rate) { sampleRate_.store(rate, std::memory_order_relaxed); }
   virtual void setBlockSize(int32_t size) { blockSize_ = size; }
 
   // Programs.
@@ -81,14 +82,24 @@ class TAudioEffect {
   // The eight-character number text of a float.
   static void float2string(float value, char* text, size_t size);
 
+  // Calls to the host. A user's edit of a parameter in the editor, on the UI
+  // thread: beginEdit, then automate for each new value (already stored), then
+  // endEdit. ioChanged after the record's delay or channel counts changed.
+  void beginEdit(int32_t index) { CallHost(vst2::audioMasterBeginEdit, index, 0.0f); }
+  void automate(int32_t index, float value) { CallHost(vst2::audioMasterAutomate, index, value); }
+  void endEdit(int32_t index) { CallHost(vst2::audioMasterEndEdit, index, 0.0f); }
+  bool ioChanged() { return CallHost(vst2::audioMasterIOChanged, 0, 0.0f) != 0; }
+
  protected:
   vst2::HostCallback audioMaster_;
-  float sampleRate_ = 44100.0f;
+  // Set by the dispatcher, read by the audio thread.
+  std::atomic<float> sampleRate_{44100.0f};
   int32_t blockSize_ = 1024;
   int32_t curProgram_ = 0;
 
  private:
   void SetFlag(int32_t flag, bool state);
+  intptr_t CallHost(int32_t opcode, int32_t index, float opt);
   static void CopyText(const char* scratch, void* ptr);
 
   vst2::AEffect cEffect_;

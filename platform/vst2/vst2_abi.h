@@ -123,7 +123,11 @@ enum : int32_t {
 
 // Host callback opcodes (plug-in -> host).
 enum : int32_t {
-  audioMasterVersion = 1,  // answer: the host's VST version, 0 refuses
+  audioMasterAutomate = 0,    // index: parameter; opt: its new value (0 ... 1); after the plug-in stored it
+  audioMasterVersion = 1,     // answer: the host's VST version, 0 refuses
+  audioMasterIOChanged = 13,  // -; re-read the record (numInputs, numOutputs, initialDelay); answer 1 when done
+  audioMasterBeginEdit = 43,  // index: parameter; a user's gesture on it starts
+  audioMasterEndEdit = 44,    // index: parameter; the gesture ends
 };
 
 constexpr int32_t kPlugCategEffect = 1;

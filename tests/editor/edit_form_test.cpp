@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "editor/form_layout.h"
 #include "editor/plugin_utils.h"
@@ -15,15 +17,17 @@ namespace {
 
 using State = TRubberLEDButtonState;
 
-// Counts the form's update() calls and keeps the mirror each one saw.
+// Counts the form's update calls and keeps the mirror and the parameter of the last one.
 struct tBridgeSpy : IEditFormBridge {
   explicit tBridgeSpy(TQuellarEditForm& f) : form(f) {}
-  void update() override {
+  void update(int parameter) override {
     ++calls;
     seen = form.ParameterMirror();
+    last = parameter;
   }
   TQuellarEditForm& form;
   int calls = 0;
+  int last = -1;
   tParameterValues seen;
 };
 
@@ -51,6 +55,21 @@ struct EditFormTest : ::testing::Test {
   TQuellarEditForm form;
   tBridgeSpy spy{form};
 };
+
+// Every text on the panel: the decibel unit as "dB", the lifter's name spelled right.
+TEST(FormTexts, UnitsAndNamesAreSpelledRight) {
+  std::vector<std::string_view> texts = {layout::kNodeTopRemove, layout::kNodeTopIsolate, layout::kNodeBotRemove,
+                                         layout::kNodeBotIsolate};
+  for (const auto& k : layout::kKnobs)
+    for (int i = 0; i < k.LabelCount; ++i) texts.push_back(k.Labels[static_cast<size_t>(i)]);
+  bool lifterNamed = false;
+  for (const auto& c : layout::kStaticCaptions) {
+    texts.push_back(c.Text);
+    lifterNamed = lifterNamed || c.Text == "Cepstral Lifter";
+  }
+  for (std::string_view t : texts) EXPECT_EQ(t.find("db"), std::string_view::npos) << t;
+  EXPECT_TRUE(lifterNamed);
+}
 
 TEST_F(EditFormTest, NewFormShowsTheCreationState) {
   EXPECT_EQ(form.Width(), 783);
@@ -125,7 +144,7 @@ TEST(EditFormRange, ShowsNotesAndRoundedFrequencies) {
 TEST_F(EditFormTest, IsolateSwitchesTheTwelveNodeCaptionsAndBack) {
   form.UpdateIsolate(true);
   for (int i = 0; i < 6; ++i) {
-    const char* want = layout::kNodeCaptions[i].IsTop ? "+10db" : "+20db";
+    const char* want = layout::kNodeCaptions[i].IsTop ? "+10dB" : "+20dB";
     EXPECT_EQ(form.NodeCaption(i).Caption(), want);
     EXPECT_EQ(form.NodeCaptionShadow(i).Caption(), want);
   }
@@ -150,17 +169,19 @@ TEST_F(EditFormTest, KnobDragReachesTheBridgeOnlyAtRelease) {
   EXPECT_NEAR(shown, 0.5f + 0.25f / (1 - layout::kKnobWedge), 0.01f);
   form.MouseUp(ui::TMouseButton::Left, 0, right.X + 300, right.Y);
   ASSERT_EQ(spy.calls, 1);
+  EXPECT_EQ(spy.last, kGain);
   EXPECT_EQ(spy.seen[kGain], shown);
   EXPECT_EQ(form.ParameterMirror()[kGain], shown);
 }
 
-TEST_F(EditFormTest, ReleaseWithoutMovementStillWritesEverything) {
+TEST_F(EditFormTest, ReleaseWithoutMovementStillWritesItsValue) {
   const ui::TPoint top = KnobPoint(layout::kKnobs[1], 0.25);  // Bass Cutoff at its middle
   form.UpdateParameter(kBassCutoff, 0.5f);
   spy.calls = 0;
   form.MouseDown(ui::TMouseButton::Left, ui::ssLeft, top.X, top.Y);
   form.MouseUp(ui::TMouseButton::Left, 0, top.X, top.Y);
   EXPECT_EQ(spy.calls, 1);
+  EXPECT_EQ(spy.last, kBassCutoff);
   EXPECT_FLOAT_EQ(spy.seen[kBassCutoff], 0.5f);
 }
 
@@ -179,7 +200,7 @@ TEST_F(EditFormTest, EngageButtonsGreyAndFreezeTheirSixKnobs) {
     for (int k : c.knobs) EXPECT_EQ(form.Knob(k).Enabled(), !before);
   }
   // Now the FFT knobs are off: a press on one changes nothing and sends nothing,
-  // but their values stay in the mirror and are written with any later change.
+  // and their values stay in the mirror.
   form.UpdateParameter(kCentreWidth, 0.4f);
   spy.calls = 0;
   const ui::TPoint p = KnobPoint(layout::kKnobs[3], 0.0);
@@ -202,8 +223,9 @@ TEST_F(EditFormTest, ModeButtonsActAsRadioButtons) {
   form.MouseUp(ui::TMouseButton::Left, 0, iso.Left() + 5, iso.Top() + 5);
   EXPECT_TRUE(form.ParameterMirror().On(kIsolate));
   EXPECT_EQ(form.rbModeIsolate().ButtonState(), State::rlbUpOn);
-  EXPECT_EQ(form.NodeCaption(0).Caption(), "+10db");
+  EXPECT_EQ(form.NodeCaption(0).Caption(), "+10dB");
   EXPECT_EQ(spy.calls, 1);
+  EXPECT_EQ(spy.last, kIsolate);
 
   // Clicking the lit button leaves the mode as it is.
   Click(form.rbModeIsolate());

@@ -1,10 +1,11 @@
 // The editor bridge, headless: with a stand-in window and a stand-in plug-in, the
 // size and open requests, the copy into the form, host changes from the UI thread
-// and from others, and user changes written back whole.
+// and from others, and user changes written back one parameter at a time.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "editor/quellar_editor.h"
 #include "platform/ui/surface.h"
@@ -53,18 +54,30 @@ class tFakeWindow final : public ui::INativeWindow {
 // The plug-in's stored values, with a count of writes from the editor.
 struct tFakeParameters final : IQuellarParameters {
   tParameterValues ReadParameters() const override { return values; }
-  void WriteParameters(const tParameterValues& v) override {
-    values = v;
+  float WriteParameter(int index, float value) override {
+    values[index] = value;
     ++writes;
+    return value;
   }
   tParameterValues values;
   int writes = 0;
 };
 
-intptr_t SilentHost(vst2::AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
+// What the host heard: opcode, index and value of every callback.
+struct tHostCall {
+  int32_t opcode, index;
+  float opt;
+  bool operator==(const tHostCall&) const = default;
+};
+std::vector<tHostCall> gHostCalls;
+intptr_t RecordingHost(vst2::AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
+  gHostCalls.push_back({opcode, index, opt});
+  return 0;
+}
 
 struct EditorBridgeTest : ::testing::Test {
   EditorBridgeTest() {
+    gHostCalls.clear();
     editor = new TQuellarEditor(&effect, &params, [this] { return std::make_unique<tFakeWindow>(window); });
   }
   // A host change: the stored value first, then the notice (as setParameter does).
@@ -75,7 +88,7 @@ struct EditorBridgeTest : ::testing::Test {
 
   tWindowLog window;
   tFakeParameters params;
-  TAudioEffect effect{SilentHost, 1, kParameterCount};
+  TAudioEffect effect{RecordingHost, 1, kParameterCount};
   TQuellarEditor* editor;  // owned by the effect
 };
 
@@ -117,7 +130,7 @@ TEST_F(EditorBridgeTest, OpenCopiesEveryValueAndWritesNothingBack) {
   for (int p = 0; p < kParameterCount; ++p) EXPECT_EQ(form.ParameterMirror()[p], params.values[p]) << p;
   EXPECT_EQ(editor->Form()->Knob(12).Value(), 0.8f);
   EXPECT_TRUE(editor->Form()->Knob(12).Enabled());
-  EXPECT_EQ(editor->Form()->NodeCaption(0).Caption(), "+10db");
+  EXPECT_EQ(editor->Form()->NodeCaption(0).Caption(), "+10dB");
   EXPECT_EQ(params.writes, 0);
   EXPECT_FALSE(editor->Updating());
 }
@@ -171,20 +184,25 @@ TEST_F(EditorBridgeTest, HiddenFormFollowsHostChangesToo) {
   EXPECT_EQ(params.writes, 0);
 }
 
-TEST_F(EditorBridgeTest, UserChangeWritesAllSixteenValues) {
-  params.values[kTrackNode] = 0.55f;
+TEST_F(EditorBridgeTest, UserChangeWritesItsParameterOnlyAndTellsTheHost) {
   params.values[kIsolate] = 1.0f;
   ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
   TQuellarEditForm& form = *editor->Form();
-  // A click on Remove: at release the whole mirror goes to the plug-in.
+  params.values[kTrackNode] = 0.55f;  // the host's automation, not yet shown on the form
+  gHostCalls.clear();
+  // A click on Remove: at release Isolate alone goes to the plug-in, as one gesture.
   const auto& remove = form.rbModeRemove();
   form.MouseDown(ui::TMouseButton::Left, ui::ssLeft, remove.Left() + 4, remove.Top() + 4);
   EXPECT_EQ(params.writes, 0);
+  EXPECT_TRUE(gHostCalls.empty());
   form.MouseUp(ui::TMouseButton::Left, 0, remove.Left() + 4, remove.Top() + 4);
   EXPECT_EQ(params.writes, 1);
   EXPECT_FALSE(params.values.On(kIsolate));
-  EXPECT_EQ(params.values[kTrackNode], 0.55f);
-  for (int p = 0; p < kParameterCount; ++p) EXPECT_EQ(params.values[p], form.ParameterMirror()[p]) << p;
+  EXPECT_EQ(params.values[kTrackNode], 0.55f);  // the host's value stays
+  const std::vector<tHostCall> gesture = {{vst2::audioMasterBeginEdit, kIsolate, 0.0f},
+                                          {vst2::audioMasterAutomate, kIsolate, 0.0f},
+                                          {vst2::audioMasterEndEdit, kIsolate, 0.0f}};
+  EXPECT_EQ(gHostCalls, gesture);
 }
 
 TEST_F(EditorBridgeTest, IdleWithoutAnOpenEditorDoesNothing) {

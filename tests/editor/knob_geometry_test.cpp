@@ -11,12 +11,12 @@ namespace {
 
 constexpr float kWedge = 0.142857149f;  // the single nearest to 1/7
 
-TEST(RoundHalfEvenTest, HalvesGoToEvenAndAbsurdValuesAreHeld) {
+TEST(PixelRoundTest, HalvesGoToEvenAndAbsurdValuesAreHeld) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const std::pair<double, int> cases[] = {{0.5, 0},    {1.5, 2},   {2.5, 2}, {-0.5, 0},        {-1.5, -2},
                                           {2.4999, 2}, {-2.6, -3}, {nan, 0}, {inf, 100000000}, {-1e300, -100000000}};
-  for (auto [in, out] : cases) EXPECT_EQ(RoundHalfEven(in), out) << in;
+  for (auto [in, out] : cases) EXPECT_EQ(PixelRound(in), out) << in;
 }
 
 TEST(AnglePointTest, NineTicksOnA94x84Knob) {

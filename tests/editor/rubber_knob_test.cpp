@@ -325,7 +325,7 @@ TEST_F(KnobFixture, CaptionsAreAnchoredNudgedAndEmptiedOnRequest) {
   surface.PaintDirty();
   ASSERT_EQ(knob.labels.size(), 5u);
   const int widest = std::max(ui::TextWidthOf(knob.Font(), "-20db"), ui::TextWidthOf(knob.Font(), "+20db"));
-  const int nudge = RoundHalfEven(widest * 0.12f);
+  const int nudge = PixelRound(widest * 0.12f);
   EXPECT_GT(nudge, 0);
   const TPoint anchors[5] = {{32, 72}, {14, 35}, {47, 9}, {80, 35}, {62, 72}};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(knob.labels[i].p, anchors[i]);

@@ -45,7 +45,7 @@ TEST(SnapshotTest, KnobsButtonsMetalAndPanels) {
     shimmer[i].SetPicture(test::Shimmer(i));
     shimmer[i].SetTransparent(true);
   }
-  const std::vector<std::vector<std::string>> captions = {{"-20db", "0db", "+20db"},
+  const std::vector<std::vector<std::string>> captions = {{"-20dB", "0dB", "+20dB"},
                                                           {"50 Hz", "100", "200", "400", "800 Hz"},
                                                           {"2KHz", "4K", "8K", "16K", "Off"},
                                                           {"C2", "C3", "C4", "C5"},

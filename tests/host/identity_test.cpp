@@ -89,10 +89,16 @@ TEST_F(PluginTest, ProgramNameKeepsTwentyFourCharacters) {
   EXPECT_EQ(fx_->ProgramName(), "");
 }
 
-TEST_F(PluginTest, SampleRateChangesNeitherLatencyNorIdentity) {
-  for (float rate : {48000.0f, 96000.0f, 192000.0f}) {
+// The delay follows the frame layout of the rate; the identity stays.
+TEST_F(PluginTest, SampleRateChangesLatencyButNotIdentity) {
+  const int32_t id = fx_->Raw()->uniqueID;
+  const std::pair<float, int32_t> cases[] = {
+      {48000.0f, 6195}, {96000.0f, 12390}, {192000.0f, 24781}, {176400.0f, 24781}, {44100.0f, 6195}};
+  for (auto [rate, delay] : cases) {
     fx_->Dispatch(effSetSampleRate, 0, 0, nullptr, rate);
-    EXPECT_EQ(fx_->InitialDelay(), 6195);
+    EXPECT_EQ(fx_->InitialDelay(), delay) << rate;
+    EXPECT_EQ(fx_->Raw()->uniqueID, id);
+    EXPECT_EQ(fx_->NumParams(), 16);
   }
 }
 

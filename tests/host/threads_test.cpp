@@ -29,3 +29,20 @@ TEST_F(PluginTest, ParametersFromOtherThreadsWhileProcessing) {
     EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << i;
   }
 }
+
+// The cut-off texts are derived where they are read: whatever the interleaving of
+// two threads that set parameters, the text follows the stored value.
+TEST_F(PluginTest, DerivedTextsFollowTheStoredValueUnderConcurrentSets) {
+  fx_->Start(44100.0f, 32);
+  for (int round = 0; round < 200; ++round) {
+    std::thread cutoff([&] {
+      for (int n = 0; n < 20; ++n) fx_->SetParameter(3, (round + n) % 2 ? 1.0f : 0.0f);
+    });
+    std::thread other([&] {
+      for (int n = 0; n < 20; ++n) fx_->SetParameter(4, n % 2 ? 0.5f : 0.75f);  // TrebCutoff
+    });
+    cutoff.join();
+    other.join();
+    ASSERT_EQ(fx_->ParamDisplay(3), fx_->GetParameter(3) == 1.0f ? "800" : "50") << round;
+  }
+}

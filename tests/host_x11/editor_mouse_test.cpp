@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "editor_x11_fixture.h"
 
@@ -44,6 +47,79 @@ TEST_F(EditorX11Test, KnobDragFollowsThePointerAndWritesAtRelease) {
   Settle(e);
   const double turns = std::atan2(centre.Y + 25.0, -35.0 - centre.X) / (2 * 3.14159265358979);
   EXPECT_NEAR(e.fx->GetParameter(kGain), ValueAt(turns), 1e-3);
+}
+
+// What the plug-in told the host of user edits, with the thread it called from.
+struct tEditCall {
+  int32_t opcode, index;
+  float value;
+  std::thread::id thread;
+};
+std::mutex gEditMutex;
+std::vector<tEditCall> gEditCalls;
+intptr_t RecordingHost(vst2::AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
+  if (opcode == vst2::audioMasterVersion) return vst2::kVstVersion;
+  if (opcode == vst2::audioMasterAutomate || opcode == vst2::audioMasterBeginEdit ||
+      opcode == vst2::audioMasterEndEdit) {
+    std::lock_guard<std::mutex> lock(gEditMutex);
+    gEditCalls.push_back({opcode, index, opt, std::this_thread::get_id()});
+  }
+  return 0;
+}
+
+// A drag is one gesture for the host: begin, the released value, end, all on the
+// UI thread. A value the host automates on another parameter from its audio thread
+// during the drag is not overwritten by the release.
+TEST_F(EditorX11Test, DragIsOneGestureForTheHostAndKeepsOtherAutomation) {
+  gEditCalls.clear();
+  auto& e = NewInstance(kHostX, kHostY, RecordingHost);
+  ASSERT_TRUE(Open(e));
+  Settle(e);
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {  // the host's audio thread: blocks and automation of Track Node
+    std::vector<float> l(64, 0.1f), r(64, -0.1f);
+    float* io[2] = {l.data(), r.data()};
+    for (int n = 0; !stop.load(); ++n) {
+      e.fx->ProcessReplacing(io, io, 64);
+      e.fx->SetParameter(kTrackNode, n % 2 ? 0.8f : 0.9f);
+    }
+    e.fx->SetParameter(kTrackNode, 0.9f);
+  });
+  const layout::tKnobLayout& width = kKnobs[3];
+  const ui::TPoint top = KnobPoint(width, 0.25), right = KnobPoint(width, 0.0);
+  MoveTo(top.X, top.Y);
+  Press();
+  MoveTo(right.X, right.Y);
+  Settle(e);
+  Release();
+  Settle(e);
+  stop = true;
+  audio.join();
+  const float released = e.fx->GetParameter(kCentreWidth);
+  EXPECT_NEAR(released, ValueAt(0.0), 1e-3);
+  EXPECT_EQ(e.fx->GetParameter(kTrackNode), 0.9f);
+  {
+    std::lock_guard<std::mutex> lock(gEditMutex);
+    ASSERT_EQ(gEditCalls.size(), 3u);
+    const int32_t order[] = {vst2::audioMasterBeginEdit, vst2::audioMasterAutomate, vst2::audioMasterEndEdit};
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(gEditCalls[i].opcode, order[i]) << i;
+      EXPECT_EQ(gEditCalls[i].index, kCentreWidth) << i;
+      EXPECT_EQ(gEditCalls[i].thread, std::this_thread::get_id()) << i;  // the thread of the editor calls
+    }
+    EXPECT_EQ(gEditCalls[1].value, released);
+    gEditCalls.clear();
+  }
+
+  // A click on an LED button is a gesture of its own.
+  const layout::tButtonLayout& lifter = kButtons[3];
+  Click(e, lifter.Left + layout::kButtonWidth / 2, lifter.Top + layout::kButtonHeight / 2);
+  std::lock_guard<std::mutex> lock(gEditMutex);
+  ASSERT_EQ(gEditCalls.size(), 3u);
+  EXPECT_EQ(gEditCalls[0].opcode, vst2::audioMasterBeginEdit);
+  EXPECT_EQ(gEditCalls[1].index, kEnableLifter);
+  EXPECT_EQ(gEditCalls[1].value, 1.0f);
+  EXPECT_EQ(gEditCalls[2].opcode, vst2::audioMasterEndEdit);
 }
 
 TEST_F(EditorX11Test, ClosingDuringADragEndsItAsARelease) {

@@ -77,10 +77,11 @@ class EditorX11Test : public ::testing::Test {
   Display* D() const { return display_; }
 
   // A new instance and a host window for it (not yet opened).
-  tEditorUnderTest& NewInstance(int x = kHostX, int y = kHostY) {
+  tEditorUnderTest& NewInstance(int x = kHostX, int y = kHostY,
+                                vst2::HostCallback callback = qhost::DefaultHostCallback) {
     std::string error;
     tEditorUnderTest e;
-    e.fx = qhost::tHostedEffect::Create(library_, &error);
+    e.fx = qhost::tHostedEffect::Create(library_, &error, callback);
     EXPECT_TRUE(e.fx) << error;
     e.fx->Start(44100.0f, 512);
     e.parent = qhost::CreateHostWindow(display_, x, y, layout::kFormWidth, layout::kFormHeight, "host");

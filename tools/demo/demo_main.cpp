@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kSampleRate = 44100;
+constexpr int kDefaultRate = 44100;
 constexpr double kDefaultSeconds = 20.0;
 
 struct tMode {
@@ -39,11 +39,11 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-bool WriteStereo(const std::string& path, const demo::tStereo& s, std::string* error) {
+bool WriteStereo(const std::string& path, const demo::tStereo& s, int rate, std::string* error) {
   std::vector<std::vector<float>> planar{s.left, s.right};
   qhost::tMemorySource source(&planar);
   qhost::tSoundFileWriter writer;
-  if (!writer.OpenPath(path, {qhost::kFormatWavFloat, 2, kSampleRate, 0}, error)) return false;
+  if (!writer.OpenPath(path, {qhost::kFormatWavFloat, 2, rate, 0}, error)) return false;
   std::vector<float> block(2 * 4096);
   for (int64_t n; (n = source.Read(block.data(), 4096)) > 0;)
     if (!writer.Write(block.data(), n, error)) return false;
@@ -79,7 +79,7 @@ std::string SettingsText(const std::vector<qhost::tParameterSetting>& settings) 
 }
 
 int Usage() {
-  std::cerr << "usage: quellar-demo OUTDIR [--seconds S] [--plugin PATH]\n"
+  std::cerr << "usage: quellar-demo OUTDIR [--seconds S] [--rate HZ] [--plugin PATH]\n"
                "  writes mix.wav, voice.wav, accompaniment.wav and the renders "
                "remove.wav, isolate.wav, remove-lifter.wav into OUTDIR, and summary.tsv\n";
   return 2;
@@ -90,12 +90,17 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string outDir, pluginPath = qhost::ExecutableDir() + "/QuellarV20.so";
   double seconds = kDefaultSeconds;
+  int rate = kDefaultRate;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     float value = 0;
     if (arg == "--seconds" && i + 1 < argc && qhost::ParseFloatStrict(argv[i + 1], &value) && value > 0 &&
         value <= 600) {
       seconds = value;
+      ++i;
+    } else if (arg == "--rate" && i + 1 < argc && qhost::ParseFloatStrict(argv[i + 1], &value) && value >= 8000 &&
+               value <= 384000 && value == std::floor(value)) {
+      rate = static_cast<int>(value);
       ++i;
     } else if (arg == "--plugin" && i + 1 < argc) {
       pluginPath = argv[++i];
@@ -111,18 +116,18 @@ int main(int argc, char** argv) {
   if (ec) return Fail("cannot create " + outDir + ": " + ec.message());
   auto at = [&](const std::string& name) { return (std::filesystem::path(outDir) / name).string(); };
 
-  const auto frames = static_cast<size_t>(std::lround(seconds * kSampleRate));
-  const demo::tDemoParts parts = demo::MakeDemoParts(kSampleRate, frames);
+  const auto frames = static_cast<size_t>(std::lround(seconds * rate));
+  const demo::tDemoParts parts = demo::MakeDemoParts(rate, frames);
   std::string error;
   const std::pair<const char*, const demo::tStereo*> inputs[] = {
       {"mix.wav", &parts.mix}, {"voice.wav", &parts.voice}, {"accompaniment.wav", &parts.accompaniment}};
   for (const auto& [name, signal] : inputs)
-    if (!WriteStereo(at(name), *signal, &error)) return Fail(error);
+    if (!WriteStereo(at(name), *signal, rate, &error)) return Fail(error);
 
   qhost::tPluginLibrary library;
   if (!library.Load(pluginPath, &error)) return Fail(error);
 
-  std::printf("Quellar demo: %.1f s at %d Hz in %s (mix.wav = voice.wav + accompaniment.wav)\n", seconds, kSampleRate,
+  std::printf("Quellar demo: %.1f s at %d Hz in %s (mix.wav = voice.wav + accompaniment.wav)\n", seconds, rate,
               outDir.c_str());
   std::printf("Plug-in: %s\n\n", pluginPath.c_str());
 

@@ -1,6 +1,8 @@
 // Latency: with the plug-in's neutral settings an impulse must come out unchanged,
-// exactly initialDelay samples later. Neutral settings come from --neutral or from the
-// built-in table; without them the case is skipped, not passed.
+// exactly initialDelay samples later, where initialDelay is read once the rate is
+// set (a plug-in may size itself for the rate and report a new delay). Neutral
+// settings come from --neutral or from the built-in table; without them the case
+// is skipped, not passed.
 #include <cmath>
 
 #include "tools/vst2-validate/groups.h"
@@ -15,7 +17,7 @@ void Impulse(tCase& c, const std::vector<qhost::tParameterSetting>& neutral) {
   if (info.numInputs == 0 || info.numOutputs == 0) return c.Skip("no audio input or output");
   tPlugin plugin;
   if (!plugin.Load(c)) return;
-  const int delay = info.initialDelay;
+  int delay = info.initialDelay;
   int64_t measured = -1;
   for (float rate : {44100.0f, 96000.0f}) {
     for (int64_t at : {1000, 3001}) {
@@ -27,6 +29,7 @@ void Impulse(tCase& c, const std::vector<qhost::tParameterSetting>& neutral) {
       fx->Dispatch(vst2::effSetSampleRate, 0, 0, nullptr, rate);
       fx->Dispatch(vst2::effSetBlockSize, 0, 512);
       fx->Resume();
+      delay = fx->Raw()->initialDelay;
       tAudioRig rig(info.numInputs, info.numOutputs, 512);
       rig.Record(true);
       const int64_t total = at + delay + 3 * std::max(8192, delay);
@@ -57,7 +60,7 @@ void Impulse(tCase& c, const std::vector<qhost::tParameterSetting>& neutral) {
     }
   }
   RunFigures().measuredLatency = measured;
-  c.Note("initialDelay %d, measured %lld", delay, static_cast<long long>(measured));
+  c.Note("initialDelay %d at 44100 Hz and %d at 96000 Hz, as measured", info.initialDelay, delay);
 }
 
 }  // namespace
