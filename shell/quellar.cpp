@@ -10,8 +10,8 @@ namespace {
 constexpr int32_t kNumPrograms = 1;
 }  // namespace
 
-TQuellar::TQuellar(vst2::HostCallback audioMaster, tEditorFactory editorFactory)
-    : TAudioEffect(audioMaster, kNumPrograms, kParameterCount), engine_(getSampleRate()) {
+TQuellar::TQuellar(vst2::HostCallback audioMaster, tEditorFactory editorFactory, float sampleRate)
+    : TAudioEffect(audioMaster, kNumPrograms, kParameterCount, sampleRate), engine_(getSampleRate()) {
   setNumInputs(2);
   setNumOutputs(2);
   setUniqueID(kUniqueId);
