@@ -90,7 +90,7 @@ std::string ManifestTtl() {
 std::string PluginTtl(int latencyMaximum) {
   std::string ttl = kPrefixes;
   ttl += Uri(kPluginUri) +
-         "\n    a lv2:Plugin , lv2:SpatialPlugin ;\n"
+         "\n    a lv2:Plugin , lv2:SpatialPlugin , doap:Project ;\n"
          "    doap:name \"Quellar\" ;\n"
          "    doap:maintainer [ foaf:name \"Quellar Audio\" ] ;\n"
          "    rdfs:comment \"Removes or isolates what sits in the centre of a stereo mix.\" ;\n"
