@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 #include <limits>
-#include <regex>
+#include <vector>
 #include <string>
 
 #include "platform/lv2/lv2_ports.h"
@@ -14,6 +14,14 @@ using namespace quellar;
 using namespace quellar::lv2;
 
 namespace {
+
+// A port's block in the description, found by its symbol.
+std::string PortBlock(const std::string& ttl, const std::string& symbol) {
+  const size_t at = ttl.find("lv2:symbol \"" + symbol + "\"");
+  if (at == std::string::npos) return "";
+  const size_t begin = ttl.rfind("\n    [", at), end = ttl.find("\n    ]", at);
+  return begin == std::string::npos || end == std::string::npos ? "" : ttl.substr(begin, end - begin);
+}
 
 TEST(LV2Description, NumbersReadBackAsTheSameFloat) {
   const struct {
@@ -58,18 +66,26 @@ TEST(LV2Description, EveryParameterIsAPortWithItsRange) {
     EXPECT_NE(ttl.find(block), std::string::npos) << block;
   }
   const struct {
-    const char* what;
-    const char* pattern;
+    const char* symbol;
+    std::vector<const char*> lines;
   } expected[] = {
-      {"gain", "\"gain\"[^\\]]*lv2:default 0\\.0[^\\]]*units:db"},
-      {"bass", "\"bass_cutoff\"[^\\]]*lv2:default 100\\.0[^\\]]*units:hz[^\\]]*pprops:logarithmic"},
-      {"treble", "\"treb_cutoff\"[^\\]]*lv2:default 32000\\.0[^\\]]*units:hz[^\\]]*pprops:logarithmic"},
-      {"width", "\"centre_width\"[^\\]]*lv2:default 10\\.0[^\\]]*lv2:maximum 50\\.0[^\\]]*units:pc"},
-      {"mode", "\"isolate\"[^\\]]*lv2:integer , lv2:enumeration[^\\]]*\"Remove\" ; rdf:value 0\\.0"},
-      {"toggle", "\"enable_lifter\"[^\\]]*lv2:toggled"},
-      {"latency", "lv2:index 20 ;[^\\]]*lv2:designation lv2:latency[^\\]]*lv2:reportsLatency"},
+      {"gain", {"lv2:default 0.0 ;", "units:unit units:db ;"}},
+      {"bass_cutoff", {"lv2:default 100.0 ;", "units:unit units:hz ;", "lv2:portProperty pprops:logarithmic ;"}},
+      {"treb_cutoff", {"lv2:default 32000.0 ;", "units:unit units:hz ;", "lv2:portProperty pprops:logarithmic ;"}},
+      {"centre_width", {"lv2:default 10.0 ;", "lv2:maximum 50.0 ;", "units:unit units:pc ;"}},
+      {"isolate",
+       {"lv2:portProperty lv2:integer , lv2:enumeration ;", "[ rdfs:label \"Remove\" ; rdf:value 0.0 ]",
+        "[ rdfs:label \"Isolate\" ; rdf:value 1.0 ]"}},
+      {"enable_lifter", {"lv2:portProperty lv2:toggled ;"}},
+      {"latency",
+       {"lv2:index 20 ;", "a lv2:OutputPort , lv2:ControlPort ;", "lv2:designation lv2:latency ;", "lv2:reportsLatency",
+        "lv2:maximum 24781.0 ;"}},
   };
-  for (const auto& e : expected) EXPECT_TRUE(std::regex_search(ttl, std::regex(e.pattern))) << e.what;
+  for (const auto& e : expected) {
+    const std::string block = PortBlock(ttl, e.symbol);
+    ASSERT_FALSE(block.empty()) << e.symbol;
+    for (const char* line : e.lines) EXPECT_NE(block.find(line), std::string::npos) << line << " in\n" << block;
+  }
 }
 
 }  // namespace
