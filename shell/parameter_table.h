@@ -48,30 +48,43 @@ enum class tDisplayKind : uint8_t {
   TrackHighPitch,  // note and Hz of the highest tracked pitch
 };
 
+// The unit a user reads a parameter in where a format shows values in physical
+// units (the LV2 ports); parameter_units.h converts both ways.
+enum class tUserUnit : uint8_t {
+  Mode,      // 0 Remove, 1 Isolate
+  Toggle,    // 0 off, 1 on
+  Decibel,   // the output gain, -20 ... +20 dB
+  BassHz,    // the bass cut-off, 50 ... 800 Hz
+  TrebHz,    // the treble cut-off, 2000 ... 32000 Hz
+  Percent,   // the centre width, 0 ... 50 %
+  Fraction,  // the stored value itself, 0 ... 1
+};
+
 struct tParameterInfo {
   const char* Name;  // as the host shows it, padded with spaces to 13 characters
   tParameterKind Kind;
   float Default;
   tDisplayKind Display;
+  tUserUnit User;
 };
 
 inline constexpr std::array<tParameterInfo, kParameterCount> kParameterTable{{
-    {"Isolate      ", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo},
-    {"Gain         ", tParameterKind::Continuous, 0.5f, tDisplayKind::Number},
-    {"EnableCentre ", tParameterKind::Switch, 1.0f, tDisplayKind::YesNo},
-    {"BassCutoff   ", tParameterKind::Continuous, 0.25f, tDisplayKind::BassHz},
-    {"TrebCutoff   ", tParameterKind::Continuous, 1.0f, tDisplayKind::TrebHz},
-    {"CentreWidth  ", tParameterKind::Continuous, 0.2f, tDisplayKind::Percent},
-    {"CentreProfile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number},
-    {"PhaseWindow  ", tParameterKind::Continuous, 0.6f, tDisplayKind::PiMultiple},
-    {"PhaseProfile ", tParameterKind::Continuous, 0.6f, tDisplayKind::Number},
-    {"EnableLifter ", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo},
-    {"TrackLow     ", tParameterKind::Continuous, 0.5f, tDisplayKind::TrackLowPitch},
-    {"TrackRange   ", tParameterKind::Continuous, 0.25f, tDisplayKind::TrackHighPitch},
-    {"NodeWidth    ", tParameterKind::Continuous, 0.2f, tDisplayKind::Number},
-    {"LongNodes    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number},
-    {"TrackNode    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number},
-    {"ShortNode    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number},
+    {"Isolate      ", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Mode},
+    {"Gain         ", tParameterKind::Continuous, 0.5f, tDisplayKind::Number, tUserUnit::Decibel},
+    {"EnableCentre ", tParameterKind::Switch, 1.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
+    {"BassCutoff   ", tParameterKind::Continuous, 0.25f, tDisplayKind::BassHz, tUserUnit::BassHz},
+    {"TrebCutoff   ", tParameterKind::Continuous, 1.0f, tDisplayKind::TrebHz, tUserUnit::TrebHz},
+    {"CentreWidth  ", tParameterKind::Continuous, 0.2f, tDisplayKind::Percent, tUserUnit::Percent},
+    {"CentreProfile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"PhaseWindow  ", tParameterKind::Continuous, 0.6f, tDisplayKind::PiMultiple, tUserUnit::Fraction},
+    {"PhaseProfile ", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"EnableLifter ", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
+    {"TrackLow     ", tParameterKind::Continuous, 0.5f, tDisplayKind::TrackLowPitch, tUserUnit::Fraction},
+    {"TrackRange   ", tParameterKind::Continuous, 0.25f, tDisplayKind::TrackHighPitch, tUserUnit::Fraction},
+    {"NodeWidth    ", tParameterKind::Continuous, 0.2f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"LongNodes    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"TrackNode    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"ShortNode    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
 }};
 
 constexpr bool IsParameter(int index) { return index >= 0 && index < kParameterCount; }

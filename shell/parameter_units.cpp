@@ -12,8 +12,10 @@ constexpr double kPi = 3.14159265358979323846;
 float Exp2Scaled(long double base, long double exponent) { return static_cast<float>(base * std::exp2(exponent)); }
 }  // namespace
 
+float GainDb(float gain) { return (gain - 0.5f) * 40.0f; }
+
 float OutputGain(float gain) {
-  const float dB = (gain - 0.5f) * 40.0f;
+  const float dB = GainDb(gain);
   return std::pow(10.0f, dB / 20.0f);
 }
 
@@ -22,6 +24,42 @@ float BassHz(float bassCutoff) { return Exp2Scaled(50.0L, 4.0L * bassCutoff); }
 float TrebHz(float trebCutoff) { return Exp2Scaled(2000.0L, 4.0L * trebCutoff); }
 
 float CentreWidthPercent(float centreWidth) { return static_cast<float>(50.0L * centreWidth); }
+
+float GainOfDb(float dB) { return static_cast<float>(static_cast<long double>(dB) / 40.0L + 0.5L); }
+
+float BassCutoffOfHz(float hz) { return static_cast<float>(std::log2(hz / 50.0L) / 4.0L); }
+
+float TrebCutoffOfHz(float hz) { return static_cast<float>(std::log2(hz / 2000.0L) / 4.0L); }
+
+float CentreWidthOfPercent(float percent) { return static_cast<float>(percent / 50.0L); }
+
+float UserValueOf(int index, float value) {
+  if (!IsParameter(index)) return value;
+  switch (kParameterTable[static_cast<std::size_t>(index)].User) {
+    case tUserUnit::Decibel: return GainDb(value);
+    case tUserUnit::BassHz: return BassHz(value);
+    case tUserUnit::TrebHz: return TrebHz(value);
+    case tUserUnit::Percent: return CentreWidthPercent(value);
+    case tUserUnit::Mode:
+    case tUserUnit::Toggle:
+    case tUserUnit::Fraction: break;
+  }
+  return value;
+}
+
+float ValueOfUser(int index, float user) {
+  if (!IsParameter(index)) return user;
+  switch (kParameterTable[static_cast<std::size_t>(index)].User) {
+    case tUserUnit::Decibel: return GainOfDb(user);
+    case tUserUnit::BassHz: return BassCutoffOfHz(user);
+    case tUserUnit::TrebHz: return TrebCutoffOfHz(user);
+    case tUserUnit::Percent: return CentreWidthOfPercent(user);
+    case tUserUnit::Mode:
+    case tUserUnit::Toggle:
+    case tUserUnit::Fraction: break;
+  }
+  return user;
+}
 
 float PhaseWindowRadians(float phaseWindow) {
   return static_cast<float>(kPi * std::exp2((static_cast<double>(phaseWindow) - 1.0) * 8.0));

@@ -8,13 +8,28 @@
 
 namespace quellar {
 
-// Output gain factor: -20 dB at 0, 1 at 0.5, +20 dB at 1 (single precision).
+// Output gain in dB, (v - 0.5) * 40, and as a factor: -20 dB at 0, 1 at 0.5,
+// +20 dB at 1 (single precision).
+float GainDb(float gain);
 float OutputGain(float gain);
 // Band edges in Hz (extended precision): 50 * 2^(4v) and 2000 * 2^(4v).
 float BassHz(float bassCutoff);
 float TrebHz(float trebCutoff);
 // The centre width shown to the user, 0 ... 50 %.
 float CentreWidthPercent(float centreWidth);
+
+// The inverses, from what the user reads back to the stored value. The table's
+// defaults come back exactly (0 dB is 0.5, 100 Hz is 0.25, 32000 Hz is 1, 10 %
+// is 0.2); elsewhere a round trip may differ in the last bit.
+float GainOfDb(float dB);
+float BassCutoffOfHz(float hz);
+float TrebCutoffOfHz(float hz);
+float CentreWidthOfPercent(float percent);
+
+// A parameter's stored value in its user unit (tUserUnit in the table), and back.
+// Switches stay as they are (0 or 1; the instance decides at 0.5), fractions too.
+float UserValueOf(int index, float value);
+float ValueOfUser(int index, float user);
 // The phase window in radians: pi / 2^((1 - v) * 8).
 float PhaseWindowRadians(float phaseWindow);
 // A node's weight: 20x dB above unity in Isolate mode, 1 - 2x in Remove mode

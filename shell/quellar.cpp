@@ -11,8 +11,9 @@ namespace {
 constexpr int32_t kNumPrograms = 1;
 }  // namespace
 
-TQuellar::TQuellar(vst2::HostCallback audioMaster, tEditorFactory editorFactory)
-    : TAudioEffect(audioMaster, kNumPrograms, kParameterCount), engine_(new TAudioEngine(getSampleRate())) {
+TQuellar::TQuellar(vst2::HostCallback audioMaster, tEditorFactory editorFactory, float sampleRate)
+    : TAudioEffect(audioMaster, kNumPrograms, kParameterCount, sampleRate),
+      engine_(new TAudioEngine(getSampleRate())) {
   setNumInputs(2);
   setNumOutputs(2);
   setUniqueID(kUniqueId);

@@ -23,8 +23,9 @@ class TQuellar final : public TAudioEffect, public IQuellarParameters {
  public:
   static constexpr int32_t kUniqueId = vst2::FourCC("DuRo");
 
-  // editorFactory may be null: an instance without an editor.
-  TQuellar(vst2::HostCallback audioMaster, tEditorFactory editorFactory);
+  // editorFactory may be null: an instance without an editor. The engine is
+  // sized for sampleRate, the rate the instance holds at creation.
+  TQuellar(vst2::HostCallback audioMaster, tEditorFactory editorFactory, float sampleRate = kDefaultSampleRate);
   ~TQuellar() override;
 
   // Life cycle and programs.

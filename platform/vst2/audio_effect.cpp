@@ -67,8 +67,8 @@ float GetParameterEntry(vst2::AEffect* e, int32_t index) {
 
 }  // namespace
 
-TAudioEffect::TAudioEffect(vst2::HostCallback audioMaster, int32_t numPrograms, int32_t numParams)
-    : audioMaster_(audioMaster) {
+TAudioEffect::TAudioEffect(vst2::HostCallback audioMaster, int32_t numPrograms, int32_t numParams, float sampleRate)
+    : audioMaster_(audioMaster), sampleRate_(sampleRate) {
   std::memset(&cEffect_, 0, sizeof cEffect_);
   cEffect_.magic = vst2::kEffectMagic;
   cEffect_.dispatcher = DispatcherEntry;

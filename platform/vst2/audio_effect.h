@@ -21,8 +21,12 @@ class TAudioEffect {
  public:
   static constexpr int kTextLimit = 24;     // characters, without the terminating zero
   static constexpr int kScratchSize = 256;  // what operations may write into
+  static constexpr float kDefaultSampleRate = 44100.0f;
 
-  TAudioEffect(vst2::HostCallback audioMaster, int32_t numPrograms, int32_t numParams);
+  // sampleRate: the rate held until the host sets one (a format whose host gives
+  // the rate at creation passes it here).
+  TAudioEffect(vst2::HostCallback audioMaster, int32_t numPrograms, int32_t numParams,
+               float sampleRate = kDefaultSampleRate);
   virtual ~TAudioEffect();
   TAudioEffect(const TAudioEffect&) = delete;
   TAudioEffect& operator=(const TAudioEffect&) = delete;
@@ -93,7 +97,7 @@ class TAudioEffect {
  protected:
   vst2::HostCallback audioMaster_;
   // Set by the dispatcher, read by the audio thread.
-  std::atomic<float> sampleRate_{44100.0f};
+  std::atomic<float> sampleRate_;
   int32_t blockSize_ = 1024;
   int32_t curProgram_ = 0;
 

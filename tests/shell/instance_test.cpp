@@ -88,4 +88,21 @@ TEST(Instance, WorksWithoutAnEditor) {
   e->dispatcher(e, vst2::effClose, 0, 0, nullptr, 0.0f);
 }
 
+// An instance created at a host's rate sizes its engine for that rate and hands
+// it on in every snapshot; without a rate it holds the VST 2 default.
+TEST(Instance, CreatedAtARate) {
+  const struct {
+    float rate;
+    int delay;
+  } cases[] = {{44100.0f, 6195}, {48000.0f, 6195}, {88200.0f, 12390}, {192000.0f, 24781}};
+  for (const auto& c : cases) {
+    TQuellar fx(nullptr, nullptr, c.rate);
+    EXPECT_EQ(fx.getSampleRate(), c.rate);
+    EXPECT_EQ(fx.FrameSettings().sampleRate, c.rate);
+    EXPECT_EQ(fx.getAeffect()->initialDelay, c.delay) << c.rate;
+  }
+  TQuellar plain(&HostCallback, nullptr);
+  EXPECT_EQ(plain.getSampleRate(), 44100.0f);
+}
+
 }  // namespace

@@ -1,0 +1,40 @@
+// The LV2 plug-in's identity and port layout, shared by the DSP, the UI and the
+// generator of the bundle's description: the audio ports, then one control input
+// per row of the parameter table (in the units a user reads, see
+// parameter_units.h), then the latency output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shell/parameter_table.h"
+
+namespace quellar::lv2 {
+
+inline constexpr const char* kPluginUri = "http://quellar.example.org/plugins/quellar";
+inline constexpr const char* kUiUri = "http://quellar.example.org/plugins/quellar#ui";
+inline constexpr const char* kDspBinary = "quellar_dsp.so";
+inline constexpr const char* kUiBinary = "quellar_ui.so";
+
+enum tPort : uint32_t {
+  kPortInLeft = 0,
+  kPortInRight,
+  kPortOutLeft,
+  kPortOutRight,
+  kPortFirstParameter,
+  kPortLatency = kPortFirstParameter + kParameterCount,
+  kPortCount
+};
+
+constexpr uint32_t PortOfParameter(int index) { return kPortFirstParameter + static_cast<uint32_t>(index); }
+// The parameter a port carries, or -1 for the audio and latency ports.
+constexpr int ParameterOfPort(uint32_t port) {
+  return port >= kPortFirstParameter && port < kPortLatency ? static_cast<int>(port - kPortFirstParameter) : -1;
+}
+
+// From the table's name ("BassCutoff   "): the port symbol "bass_cutoff" and the
+// label "Bass cutoff".
+std::string PortSymbol(int index);
+std::string PortLabel(int index);
+
+}  // namespace quellar::lv2

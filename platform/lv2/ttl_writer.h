@@ -1,0 +1,20 @@
+// The bundle's description in Turtle, made from the parameter table: the manifest
+// (what the bundle holds and which binaries) and the plug-in's own file (ports,
+// ranges, units, the UI). tools: lv2-ttlgen writes them at build time.
+#pragma once
+
+#include <string>
+
+namespace quellar::lv2 {
+
+inline constexpr const char* kPluginTtlName = "quellar.ttl";
+
+std::string ManifestTtl();
+// latencyMaximum: the longest delay the latency port reports (at the highest rate).
+std::string PluginTtl(int latencyMaximum);
+
+// A float as a Turtle number literal that reads back as the same float: the
+// shortest such decimal, always with a point ("100.0", "0.6", "-20.0").
+std::string TurtleNumber(float value);
+
+}  // namespace quellar::lv2

@@ -1,0 +1,91 @@
+// The bundle's description as generated from the parameter table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+#include <vector>
+#include <string>
+
+#include "platform/lv2/lv2_ports.h"
+#include "platform/lv2/ttl_writer.h"
+#include "shell/parameter_units.h"
+
+using namespace quellar;
+using namespace quellar::lv2;
+
+namespace {
+
+// A port's block in the description, found by its symbol.
+std::string PortBlock(const std::string& ttl, const std::string& symbol) {
+  const size_t at = ttl.find("lv2:symbol \"" + symbol + "\"");
+  if (at == std::string::npos) return "";
+  const size_t begin = ttl.rfind("\n    [", at), end = ttl.find("\n    ]", at);
+  return begin == std::string::npos || end == std::string::npos ? "" : ttl.substr(begin, end - begin);
+}
+
+TEST(LV2Description, NumbersReadBackAsTheSameFloat) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{0.0f, "0.0"},         {100.0f, "100.0"}, {-20.0f, "-20.0"}, {0.6f, "0.6"},
+               {32000.0f, "32000.0"}, {0.2f, "0.2"},     {1e-7f, "1e-07"},  {6195.0f, "6195.0"}};
+  for (const auto& c : cases) EXPECT_EQ(TurtleNumber(c.value), c.text);
+  for (float v : {0.1f, 1.0f / 3.0f, 12345.678f, 3.4e38f, 1.17549435e-38f}) {
+    EXPECT_EQ(std::strtof(TurtleNumber(v).c_str(), nullptr), v) << TurtleNumber(v);
+  }
+}
+
+TEST(LV2Description, SymbolsAndLabelsFromTheTable) {
+  const struct {
+    int index;
+    const char* symbol;
+    const char* label;
+  } cases[] = {{kIsolate, "isolate", "Isolate"},
+               {kBassCutoff, "bass_cutoff", "Bass cutoff"},
+               {kEnableCentre, "enable_centre", "Enable centre"},
+               {kShortNode, "short_node", "Short node"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PortSymbol(c.index), c.symbol);
+    EXPECT_EQ(PortLabel(c.index), c.label);
+  }
+  EXPECT_EQ(PortSymbol(kParameterCount), "");
+  EXPECT_EQ(ParameterOfPort(kPortFirstParameter), 0);
+  EXPECT_EQ(ParameterOfPort(kPortLatency), -1);
+  EXPECT_EQ(ParameterOfPort(kPortOutRight), -1);
+}
+
+// Each parameter's port: its index, default and range in the user's unit.
+TEST(LV2Description, EveryParameterIsAPortWithItsRange) {
+  const std::string ttl = PluginTtl(24781);
+  for (int i = 0; i < kParameterCount; ++i) {
+    const std::string block =
+        "lv2:index " + std::to_string(PortOfParameter(i)) + " ;\n        lv2:symbol \"" + PortSymbol(i) +
+        "\" ;\n        lv2:name \"" + PortLabel(i) + "\" ;\n        lv2:default " +
+        TurtleNumber(UserValueOf(i, kParameterTable[size_t(i)].Default)) + " ;\n        lv2:minimum " +
+        TurtleNumber(UserValueOf(i, 0.0f)) + " ;\n        lv2:maximum " + TurtleNumber(UserValueOf(i, 1.0f)) + " ;\n";
+    EXPECT_NE(ttl.find(block), std::string::npos) << block;
+  }
+  const struct {
+    const char* symbol;
+    std::vector<const char*> lines;
+  } expected[] = {
+      {"gain", {"lv2:default 0.0 ;", "units:unit units:db ;"}},
+      {"bass_cutoff", {"lv2:default 100.0 ;", "units:unit units:hz ;", "lv2:portProperty pprops:logarithmic ;"}},
+      {"treb_cutoff", {"lv2:default 32000.0 ;", "units:unit units:hz ;", "lv2:portProperty pprops:logarithmic ;"}},
+      {"centre_width", {"lv2:default 10.0 ;", "lv2:maximum 50.0 ;", "units:unit units:pc ;"}},
+      {"isolate",
+       {"lv2:portProperty lv2:integer , lv2:enumeration ;", "[ rdfs:label \"Remove\" ; rdf:value 0.0 ]",
+        "[ rdfs:label \"Isolate\" ; rdf:value 1.0 ]"}},
+      {"enable_lifter", {"lv2:portProperty lv2:toggled ;"}},
+      {"latency",
+       {"lv2:index 20 ;", "a lv2:OutputPort , lv2:ControlPort ;", "lv2:designation lv2:latency ;", "lv2:reportsLatency",
+        "lv2:maximum 24781.0 ;"}},
+  };
+  for (const auto& e : expected) {
+    const std::string block = PortBlock(ttl, e.symbol);
+    ASSERT_FALSE(block.empty()) << e.symbol;
+    for (const char* line : e.lines) EXPECT_NE(block.find(line), std::string::npos) << line << " in\n" << block;
+  }
+}
+
+}  // namespace
