@@ -2,8 +2,9 @@
 # Installs the Debian 12 packages the build, the tests and the demo need, when missing.
 # Usage: scripts/deps.sh [--tests]
 #   --tests  also the optional test extras: clang-22 with its sanitizer runtime
-#            libclang-rt-22-dev (the real-time sanitizer build of the validator) and
-#            dpf-plugins-vst (a third-party plug-in the validator is run on). The tests
+#            libclang-rt-22-dev (the real-time sanitizer build of the validator),
+#            dpf-plugins-vst (a third-party plug-in the validator is run on) and
+#            libfftw3-dev (FFTW, for the FFT benchmark only). The tests and benchmarks
 #            that need them are skipped, and say so, when they are missing.
 # QUELLAR_NO_OPTIONAL=1 installs the required packages only.
 set -e
@@ -11,7 +12,7 @@ REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
   libx11-dev libxtst-dev libfreetype-dev fonts-liberation2 libpng-dev libsndfile1-dev \
   xvfb xauth"
 OPTIONAL=""
-[ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 libclang-rt-22-dev dpf-plugins-vst"
+[ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 libclang-rt-22-dev dpf-plugins-vst libfftw3-dev"
 if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then
   echo "QUELLAR_NO_OPTIONAL is set: not installing the optional$(printf ' %s' $OPTIONAL)"
   OPTIONAL=""
