@@ -23,6 +23,7 @@ void SilenceOutputs(float** outputs, int32_t count) {
 }  // namespace
 
 TBlockPipeline::TBlockPipeline(float sampleRate) {
+  PrepareFFT(kMaxFrameLength);  // the FFT tables, built by the first pipeline of the process
   SetupForSampleRate(sampleRate);
   // Everything the audio thread needs, sized now: the FIFO, the input copy the
   // first frame takes and the frame layout.

@@ -3,11 +3,11 @@
 # Usage: scripts/deps.sh [--tests]
 #   --tests  also the optional test extras: clang-22 with its sanitizer runtime
 #            libclang-rt-22-dev (the real-time sanitizer build of the validator),
-#            dpf-plugins-vst (a third-party plug-in the validator is run on), and the
-#            LV2 hosts the LV2 bundle is tried in: lilv-utils (lv2info, lv2apply),
-#            sordi (for lv2_validate), jalv and jackd2 (the audio server jalv runs
-#            on). The tests that need them are skipped, and say so, when they are
-#            missing.
+#            dpf-plugins-vst (a third-party plug-in the validator is run on),
+#            libfftw3-dev (FFTW, for the FFT benchmark only), and the LV2 hosts the
+#            LV2 bundle is tried in: lilv-utils (lv2info, lv2apply), sordi (for
+#            lv2_validate), jalv and jackd2 (the audio server jalv runs on). The tests
+#            and benchmarks that need them are skipped, and say so, when they are missing.
 # lv2-dev (the LV2 headers, and lv2_validate) is required.
 # QUELLAR_NO_OPTIONAL=1 installs the required packages only.
 set -e
@@ -15,7 +15,7 @@ REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
   libx11-dev libxtst-dev libfreetype-dev fonts-liberation2 libpng-dev libsndfile1-dev \
   lv2-dev xvfb xauth"
 OPTIONAL=""
-[ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 libclang-rt-22-dev dpf-plugins-vst lilv-utils sordi jalv jackd2"
+[ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 libclang-rt-22-dev dpf-plugins-vst libfftw3-dev lilv-utils sordi jalv jackd2"
 if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then
   echo "QUELLAR_NO_OPTIONAL is set: not installing the optional$(printf ' %s' $OPTIONAL)"
   OPTIONAL=""
