@@ -38,11 +38,12 @@ void TQuellar::setSampleRate(float rate) {
   // Hosts set the rate while suspended, but some do it while audio runs: the new
   // engine goes live whole, and the old one stays until its last call returns.
   TAudioEngine* fresh = new TAudioEngine(rate);
+  const int delay = fresh->PathDelay();  // read before the audio thread may use the engine
   engine_.store(fresh);
   while (audioCalls_.load() != 0) std::this_thread::yield();
   delete old;
   // Hosts that compensate latency re-read the delay when told.
-  setInitialDelay(fresh->PathDelay());
+  setInitialDelay(delay);
   ioChanged();
 }
 
