@@ -25,11 +25,10 @@ void SilenceOutputs(float** outputs, int32_t count) {
 TBlockPipeline::TBlockPipeline(float sampleRate) {
   PrepareFFT(kMaxFrameLength);  // the FFT tables, built by the first pipeline of the process
   SetupForSampleRate(sampleRate);
-  // Everything the audio thread needs, sized now: the FIFO, the input copy the
-  // first frame takes and the frame layout.
+  // Everything the audio thread needs, sized now: the FIFO, its two outputs and
+  // the frame layout.
   fifoIn_.SetCapacity(fifoLength_);
-  fifoOut_.SetCapacity(fifoLength_);
-  channel_.InputCopy().AssignFormat(fifoIn_);
+  for (tSmartBuffer& output : output_) output.SetCapacity(fifoLength_);
   calculator_.Configure(fifoLength_, channel_.FrameLength(), channel_.Overlap());
 }
 
@@ -48,11 +47,15 @@ void TBlockPipeline::Suspend() noexcept { restartRequested_.store(true, std::mem
 
 void TBlockPipeline::Prime() {
   primed_ = true;
-  fifoIn_.SetCapacity(fifoLength_);
+  job_.Cancel();
   fifoIn_.SetLength(0);
-  fifoOut_.SetCapacity(fifoLength_);
-  fifoOut_.SetLength(fifoLength_);
-  fifoOut_.Clear();
+  for (tSmartBuffer& output : output_) {
+    output.SetLength(fifoLength_);
+    output.Clear();
+  }
+  filling_ = 0;
+  nextFrame_ = 1;
+  clock_ = 0;
 }
 
 void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampleFrames, bool replacing,
@@ -66,22 +69,20 @@ void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampl
     blockBuffer_.ReadHostInputs(inputs, sampleFrames);
     if (!primed_) Prime();
 
-    const int32_t L = fifoLength_;
     const int32_t blockLength = blockBuffer_.Length();
-    int32_t s = 0;
-    do {
+    for (int32_t s = 0;;) {
+      RunEvents(settings, stage);
+      if (s >= blockLength) break;
       const int32_t e = fifoIn_.Length();
-      const int32_t d = std::min(blockLength - s, L - e);
+      const int32_t d = std::min(blockLength - s, SamplesToNextEvent());
       fifoIn_.LoadFrom(blockBuffer_, s, d, e, true);
-      // Read out before a fill below replaces FifoOut.
-      blockBuffer_.LoadFrom(fifoOut_, e, d, s, false);
+      output_[filling_].LoadFrom(blockBuffer_, s, d, e, false);
+      // The input is copied; its place in the block takes the output.
+      blockBuffer_.LoadFrom(output_[1 - filling_], e, d, s, false);
       s += d;
-      if (fifoIn_.Length() == L) {
-        ProcessFifo(fifoIn_, settings, stage);
-        fifoOut_.LoadFrom(fifoIn_, 0, L, 0, false);
-        fifoIn_.SetLength(0);
-      }
-    } while (s < blockLength);
+      clock_ += d;
+    }
+    EndJob(job_.PaceTo(clock_));
 
     blockBuffer_.WriteHostOutputs(outputs, replacing, sampleFrames);
   } catch (...) {
@@ -91,33 +92,47 @@ void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampl
   busy_.clear(std::memory_order_release);
 }
 
-// `buffer` is FifoIn, stereo for its whole life, so every frame has a left and
-// a right channel.
-void TBlockPipeline::ProcessFifo(tSmartBuffer& buffer, const tFrameSettings& settings, IFrameStage& stage) noexcept {
-  try {
-    const float gain = settings.outputGain;
-    channel_.SetStereo(buffer.Stereo());
-    channel_.Resize(rateMultiplier_ * kBaseFrameLength);
-    const int32_t N = channel_.FrameLength();
-    if (!calculator_.Configure(buffer.Length(), N, channel_.Overlap())) return;
-    const int32_t half = N / 2;
-    tSmartBuffer& frame = channel_.Frame();
-
-    for (int32_t k = 1; k <= calculator_.FrameCount(); ++k) {
-      channel_.LoadFrame(calculator_, k, buffer);
-      float* left = frame.Data(0);
-      float* right = frame.Data(1);
-      RealFFT(left, half, +1);
-      RealFFT(right, half, +1);
-      stage.ProcessSpectra(left, right, N, settings);
-      RealFFT(left, half, -1);
-      RealFFT(right, half, -1);
-      channel_.Scale(gain);
-      channel_.StoreFrame(calculator_, k, buffer);
+void TBlockPipeline::RunEvents(const tFrameSettings& settings, IFrameStage& stage) {
+  const int32_t L = fifoLength_;
+  for (;;) {
+    const int32_t e = fifoIn_.Length();
+    // The output about to be read must be complete.
+    if (job_.Active() && job_.Output() == &output_[1 - filling_] && job_.OutputStart() <= e) {
+      EndJob(job_.Finish());
+      continue;
     }
-  } catch (...) {
-    // A failing stage: the rest of this buffer goes out as it stands.
+    if (nextFrame_ <= calculator_.FrameCount() && e == TChannel::FrameEnd(calculator_, nextFrame_)) {
+      EndJob(job_.Finish());                                // the previous frame first, should it still run
+      if (nextFrame_ > calculator_.FrameCount()) continue;  // it failed and ended this buffer
+      // The frame's output is read from the moment the next buffer has filled up
+      // to the frame's first output position.
+      const int64_t deadline = clock_ - e + L + channel_.OutputStart(calculator_, nextFrame_);
+      job_.Start(channel_, calculator_, nextFrame_, fifoIn_, output_[filling_], settings, stage, clock_, deadline);
+      ++nextFrame_;
+      continue;
+    }
+    if (e == L) {
+      filling_ = 1 - filling_;
+      fifoIn_.SetLength(0);
+      nextFrame_ = 1;
+      continue;
+    }
+    return;
   }
+}
+
+int32_t TBlockPipeline::SamplesToNextEvent() const {
+  const int32_t e = fifoIn_.Length();
+  int32_t next = fifoLength_;
+  if (nextFrame_ <= calculator_.FrameCount()) next = std::min(next, TChannel::FrameEnd(calculator_, nextFrame_));
+  if (job_.Active() && job_.Output() == &output_[1 - filling_]) next = std::min(next, job_.OutputStart());
+  return next - e;
+}
+
+// A failed frame ends its FIFO buffer: the frames after it do not start, and
+// what no frame has written goes out as it came in.
+void TBlockPipeline::EndJob(bool ok) {
+  if (!ok && job_.Output() == &output_[filling_]) nextFrame_ = calculator_.FrameCount() + 1;
 }
 
 }  // namespace quellar

@@ -3,11 +3,19 @@
 //
 // Contract:
 // - Each block is copied, appended to a FIFO of FifoLength() = L samples and
-//   replaced by the processed previous FIFO buffer at the same positions. When L
-//   samples have gathered, ProcessFifo cuts them into overlapping frames of
-//   FrameLength() = N samples, transforms each channel, hands the spectra and the
-//   block's settings to the stage, transforms back, scales by the settings'
-//   outputGain and crossfades the frames into place.
+//   replaced by the processed previous FIFO buffer at the same positions. Each
+//   FIFO buffer is cut into overlapping frames of FrameLength() = N samples; a
+//   frame transforms each channel, hands the spectra and the settings to the
+//   stage, transforms back, scales by the settings' outputGain and crossfades
+//   into place in the buffer's output.
+// - Spread work: a frame starts in the call in which its last fresh sample
+//   arrives, with that call's settings, and must be done before its first output
+//   sample is read, a window of L - N + P samples at every rate (2355 at 44.1
+//   kHz). Its steps (see frame_job.h) are spread evenly over the calls of that
+//   window, so no call carries more than a slice of a frame. A block that spans a
+//   whole window does the frame's work inside itself. Frames run one after the
+//   other in the same order at every block size, so the output is bit for bit
+//   the same for every way of cutting the signal into blocks.
 // - Latency: PathDelay() = L + P - R samples (6195 at 44.1 kHz creation rate):
 //   L from the FIFO, P - R from the frame alignment. The first L output samples
 //   after creation or Suspend are silence.
@@ -16,12 +24,11 @@
 //   null outputs[1] is skipped. Inputs and outputs may be the same arrays.
 // - Real-time: after construction nothing is allocated unless a block is longer
 //   than the block buffer (8192 at first) or the host switches between mono and
-//   stereo input; no locks, no blocking. Work comes in
-//   bursts: the call in which the FIFO fills processes the whole FIFO buffer.
+//   stereo input; no locks, no blocking.
 // - ProcessBlock never throws. A call that arrives while another block of the
-//   same pipeline runs returns at once and leaves its outputs untouched. An
-//   error inside one FIFO buffer ends that buffer silently (stretches no frame
-//   has written yet go out unprocessed, delayed by L).
+//   same pipeline runs returns at once and leaves its outputs untouched. A stage
+//   that throws ends its FIFO buffer silently (stretches no frame has written
+//   yet go out unprocessed, delayed by L).
 // - Suspend may come from any thread at any time; it only raises a flag, which
 //   the next block consumes before it touches the FIFO.
 #pragma once
@@ -31,6 +38,7 @@
 
 #include "engine/buffer_calculator.h"
 #include "engine/channel.h"
+#include "engine/frame_job.h"
 #include "engine/frame_length.h"
 #include "engine/frame_settings.h"
 #include "engine/frame_stage.h"
@@ -60,20 +68,30 @@ class TBlockPipeline {
   bool Primed() const { return primed_; }
   const tBufferCalculator& FrameCalculator() const { return calculator_; }
   const TChannel& Channel() const { return channel_; }
-  const tSmartBuffer& BlockBuffer() const { return blockBuffer_; }
-  const tSmartBuffer& FifoIn() const { return fifoIn_; }
-  const tSmartBuffer& FifoOut() const { return fifoOut_; }
+  const TFrameJob& Job() const { return job_; }
 
  private:
   void SetupForSampleRate(float sampleRate);
   void Prime();
-  void ProcessFifo(tSmartBuffer& buffer, const tFrameSettings& settings, IFrameStage& stage) noexcept;
+  // Starts the frames whose input is complete, finishes the frame whose output
+  // is about to be read and turns the FIFO over when it is full.
+  void RunEvents(const tFrameSettings& settings, IFrameStage& stage);
+  // How many samples the FIFO can take before the next event.
+  int32_t SamplesToNextEvent() const;
+  void EndJob(bool ok);
 
   tBufferCalculator calculator_;
   TChannel channel_{0.375f, 0.0625f, kBaseFrameLength};
+  TFrameJob job_;
   tSmartBuffer blockBuffer_{true, 8192};
-  tSmartBuffer fifoIn_{true, 4915};
-  tSmartBuffer fifoOut_{true, 4915};
+  tSmartBuffer fifoIn_{true, 4915};  // the input of the buffer being filled
+  // output_[filling_] gets the filling buffer's input, then its frames over it;
+  // the other one is read out (and may still take the last frame of its buffer
+  // ahead of the reading position).
+  tSmartBuffer output_[2] = {tSmartBuffer(true, 4915), tSmartBuffer(true, 4915)};
+  int filling_ = 0;
+  int32_t nextFrame_ = 1;  // the next frame of the filling buffer to start
+  int64_t clock_ = 0;      // input samples since the FIFO was primed
   std::atomic_flag busy_;  // clear at construction (C++20)
   std::atomic<bool> restartRequested_{false};
   bool primed_ = false;

@@ -30,6 +30,14 @@ class tMaskedExceptions {
   std::fenv_t saved_;
 };
 
+// Slices of a pass over `bins` bins.
+int RangesOf(int bins) { return (bins + TCentreProcessor::kBinsPerSlice - 1) / TCentreProcessor::kBinsPerSlice; }
+
+// The lifter's slices: to log-polar form by ranges (left, right), to the
+// cepstrum (left, right), track and lift, back (left, right), to rectangular
+// form by ranges (left, right).
+int LifterSlices(int N) { return 4 * RangesOf(N / 2 + 1) + 5; }
+
 // A profile weight at position w (0 at BassHz, 1 at TrebHz on a log axis);
 // c = 2 * profile - 1.
 float ProfileWeight(double c, double w) { return static_cast<float>(c < 0.0 ? 1.0 + c * w : 1.0 - c * (1.0 - w)); }
@@ -57,20 +65,6 @@ float PhaseDistance(float a, float b) {
   while (d > kPi) d -= kPi;
   return static_cast<float>(d / kPi);
 }
-
-// The frame's values, taken once at its start.
-struct TCentreProcessor::tFrameValues {
-  bool isolate;
-  bool lifter;
-  float binHz;     // fs / N
-  float width;     // CentreWidth, unscaled
-  float phaseWin;  // radians
-  float bassHz;
-  float trebHz;
-  float trackLowHz;
-
-  float FrequencyOf(int k) const { return static_cast<float>(k * static_cast<double>(binHz)); }
-};
 
 TCentreProcessor::TCentreProcessor() : TCentreProcessor(0x51A7E5EDu) {}
 
@@ -134,8 +128,8 @@ void TCentreProcessor::UpdateProfiles(int N, const tFrameSettings& s) {
   }
 }
 
-void TCentreProcessor::AnalysisPass(const float* left, const float* right, int N, const tFrameValues& v) {
-  for (int k = 1; k < N / 2; ++k) {
+void TCentreProcessor::AnalysisPass(const float* left, const float* right, int begin, int end, const tFrameValues& v) {
+  for (int k = begin; k < end; ++k) {
     const float reL = left[2 * k];
     const float imL = left[2 * k + 1];
     const float reR = right[2 * k];
@@ -207,22 +201,57 @@ void TCentreProcessor::ApplyPass(float* left, float* right, int N, const tFrameV
   if (v.lifter && !v.isolate) RestoreDryBelow(left, right, N, v);
 }
 
-void TCentreProcessor::RunLifter(float* left, float* right, int N, const tFrameSettings& s) {
-  const tLifterFrame lf = MakeLifterFrame(s, N);
-  TrackedLagOfLastFrame = ApplyLifter(left, right, lf, LifterCurve.get(), LifterCurveLen, Noise);
+int TCentreProcessor::SliceCount(int N, const tFrameSettings& s) const noexcept {
+  if (!IsValidFrameLength(N)) return 1;
+  int count = 2;  // begin, end
+  if (s.enableCentre)
+    count += RangesOf(N / 2 - 1);
+  else if (s.enableLifter)
+    count += 1;  // the dry bins below the tracked range
+  if (s.enableLifter) count += LifterSlices(N);
+  return count;
 }
 
 void TCentreProcessor::ProcessSpectra(float* left, float* right, int N, const tFrameSettings& settings) noexcept {
-  const tMaskedExceptions masked;
-  TrackedLagOfLastFrame = -1;
-  if (left == nullptr || right == nullptr || !IsValidFrameLength(N)) return;
   const tFrameSettings s = settings;
+  const int count = SliceCount(N, s);
+  for (int i = 0; i < count; ++i) ProcessSlice(i, left, right, N, s);
+}
+
+void TCentreProcessor::ProcessSlice(int slice, float* left, float* right, int N, const tFrameSettings& s) noexcept {
+  const tMaskedExceptions masked;
+  if (slice == 0) return BeginFrame(left, right, N, s);
+  if (!Frame.valid) return;
+  if (slice == SliceCount(N, s) - 1) return EndFrame(left, right, N);
+  int i = slice - 1;
+  if (s.enableCentre) {
+    const int ranges = RangesOf(N / 2 - 1);
+    if (i < ranges) {
+      const int begin = 1 + i * kBinsPerSlice;
+      return AnalysisPass(left, right, begin, std::min(begin + kBinsPerSlice, N / 2), Frame);
+    }
+    i -= ranges;
+  } else if (s.enableLifter) {
+    if (i == 0) {
+      if (Frame.lifter) StoreDryBelow(left, right, N, Frame);
+      return;
+    }
+    i -= 1;
+  }
+  if (Frame.lifter) LifterSlice(i, left, right, N);
+}
+
+void TCentreProcessor::BeginFrame(float* left, float* right, int N, const tFrameSettings& s) {
+  TrackedLagOfLastFrame = -1;
+  Frame.valid = left != nullptr && right != nullptr && IsValidFrameLength(N);
+  if (!Frame.valid) return;
 
   UnpackNyquist(left, N);
   UnpackNyquist(right, N);
 
-  tFrameValues v;
+  tFrameValues& v = Frame;
   v.isolate = s.isolate;
+  v.centre = s.enableCentre;
   v.binHz = static_cast<float>(static_cast<double>(s.sampleRate) / N);
   v.width = s.centreWidth;
   v.phaseWin = s.phaseWindow;
@@ -231,23 +260,43 @@ void TCentreProcessor::ProcessSpectra(float* left, float* right, int N, const tF
   v.trackLowHz = s.trackLowHz;
   // Without room for its curve (the owner reserves it) the lifter sits this frame out.
   v.lifter = s.enableLifter && ReserveLifter(N);
+  if (v.lifter) LifterFrame = MakeLifterFrame(s, N);
 
   UpdateProfiles(N, s);
+}
 
-  if (s.enableCentre) {
-    AnalysisPass(left, right, N, v);
-  } else if (v.lifter) {
-    StoreDryBelow(left, right, N, v);
+void TCentreProcessor::LifterSlice(int slice, float* left, float* right, int N) {
+  const tLifterFrame& f = LifterFrame;
+  const int ranges = RangesOf(N / 2 + 1);
+  float* const channels[2] = {left, right};
+  int i = slice;
+  if (i < 2 * ranges) {
+    const int begin = (i % ranges) * kBinsPerSlice;
+    return SpectrumToLogPolar(channels[i / ranges], f, Noise, begin, begin + kBinsPerSlice);
   }
+  i -= 2 * ranges;
+  if (i < 2) return LogPolarToCepstrum(channels[i], N);
+  i -= 2;
+  if (i == 0) {
+    TrackedLagOfLastFrame = TrackAndLift(left, right, f, LifterCurve.get(), LifterCurveLen);
+    return;
+  }
+  i -= 1;
+  if (i < 2) return CepstrumToLogPolar(channels[i], N);
+  i -= 2;
+  if (i < 2 * ranges) {
+    const int begin = (i % ranges) * kBinsPerSlice;
+    return LogPolarToSpectrum(channels[i / ranges], f, begin, begin + kBinsPerSlice);
+  }
+}
 
-  if (v.lifter) RunLifter(left, right, N, s);
-
-  if (s.enableCentre) {
+void TCentreProcessor::EndFrame(float* left, float* right, int N) {
+  const tFrameValues& v = Frame;
+  if (v.centre) {
     ApplyPass(left, right, N, v);
   } else if (v.lifter && !v.isolate) {
     RestoreDryBelow(left, right, N, v);
   }
-
   PackNyquist(left, N);
   PackNyquist(right, N);
 }

@@ -17,6 +17,10 @@
 // - Settings: physical units (see frame_settings.h).
 // - Real time: ProcessSpectra allocates nothing once ReserveLifter(N) has run
 //   for the largest N, locks nothing and never throws.
+// - Slices: the frame's work comes in slices of similar cost (a slice of a
+//   per-bin pass covers kBinsPerSlice bins, a transform is one slice), so that
+//   the pipeline can spread a frame over host calls. ProcessSpectra runs them
+//   all; the per-frame values are taken in slice 0 and kept until the last.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +52,12 @@ class TCentreProcessor final : public IFrameStage {
   TCentreProcessor(const TCentreProcessor&) = delete;
   TCentreProcessor& operator=(const TCentreProcessor&) = delete;
 
+  static constexpr int kBinsPerSlice = 256;
+
   // One frame: unpack, analyse, lifter, apply, pack.
   void ProcessSpectra(float* left, float* right, int N, const tFrameSettings& s) noexcept override;
+  int SliceCount(int N, const tFrameSettings& s) const noexcept override;
+  void ProcessSlice(int slice, float* left, float* right, int N, const tFrameSettings& s) noexcept override;
 
   // Rebuilds CentreTable and PhaseTable when N, the bin spacing, the band or a
   // profile differ from the values they were built for.
@@ -68,13 +76,32 @@ class TCentreProcessor final : public IFrameStage {
   bool IsCentre(int k) const;
 
  private:
-  struct tFrameValues;
+  // The frame's values, taken once at its start.
+  struct tFrameValues {
+    bool valid = false;
+    bool isolate = false;
+    bool centre = false;
+    bool lifter = false;
+    float binHz = 0.0f;     // fs / N
+    float width = 0.0f;     // CentreWidth, unscaled
+    float phaseWin = 0.0f;  // radians
+    float bassHz = 0.0f;
+    float trebHz = 0.0f;
+    float trackLowHz = 0.0f;
 
-  void AnalysisPass(const float* left, const float* right, int N, const tFrameValues& v);
+    float FrequencyOf(int k) const { return static_cast<float>(k * static_cast<double>(binHz)); }
+  };
+
+  void BeginFrame(float* left, float* right, int N, const tFrameSettings& s);
+  void LifterSlice(int slice, float* left, float* right, int N);
+  void EndFrame(float* left, float* right, int N);
+  void AnalysisPass(const float* left, const float* right, int begin, int end, const tFrameValues& v);
   void StoreDryBelow(const float* left, const float* right, int N, const tFrameValues& v);
   void ApplyPass(float* left, float* right, int N, const tFrameValues& v);
   void RestoreDryBelow(float* left, float* right, int N, const tFrameValues& v);
-  void RunLifter(float* left, float* right, int N, const tFrameSettings& s);
+
+  tFrameValues Frame;
+  tLifterFrame LifterFrame;
 
   // Per-bin arrays, indexed by bin k (1 <= k < N/2), sized for kMaxLength.
   std::vector<float> CentreTable;

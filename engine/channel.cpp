@@ -19,7 +19,6 @@ TChannel::TChannel(float overlapFraction, float rampFraction, int32_t frameLengt
   carry_.Create(false, 8);
   prevTail_.Create(false, 8);
   Resize(frameLength);
-  inputCopy_.Create(false, 8);
 }
 
 void TChannel::Report(const char* text) {
@@ -51,23 +50,25 @@ void TChannel::Clear() {
   frame_.Clear();
   carry_.Clear();
   prevTail_.Clear();
-  inputCopy_.Clear();
+}
+
+int32_t TChannel::FrameEnd(const tBufferCalculator& calculator, int32_t k) {
+  return std::max(calculator.FrameStart()[k] + calculator.FreshCount()[k],
+                  calculator.TailStart()[k] + calculator.TailLength()[k]);
+}
+
+int32_t TChannel::OutputStart(const tBufferCalculator& calculator, int32_t k) const {
+  return (k == 1) ? 0 : calculator.TailStart()[k - 1] + overlap_;
 }
 
 void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k, const tSmartBuffer& source) {
-  if (k == 1) {
-    // The carries come from this copy: StoreFrame of earlier frames may already
-    // have written output over those stretches of the buffer.
-    inputCopy_.AssignFormat(source);
-    inputCopy_.LoadFrom(source, 0, source.Length(), 0, true);
-  }
   const int32_t c = (k == 1) ? overlap_ : calculator.TailLength()[k - 1];
   if (c > frame_.Capacity()) Report("error 1");
   frame_.LoadFrom(carry_, 0, c, 0, false);
   const int32_t fresh = calculator.FreshCount()[k];
   if (fresh + c > frame_.Capacity()) Report("error 2");
   frame_.LoadFrom(source, calculator.FrameStart()[k], fresh, c, false);
-  carry_.LoadFrom(inputCopy_, calculator.TailStart()[k], calculator.TailLength()[k], 0, false);
+  carry_.LoadFrom(source, calculator.TailStart()[k], calculator.TailLength()[k], 0, false);
   EdgeRamp();
 }
 
@@ -77,9 +78,8 @@ void TChannel::StoreFrame(const tBufferCalculator& calculator, int32_t k, tSmart
   const int32_t t = calculator.TailLength()[k];
   if (frame_.Capacity() < N) Report("error 3");
   prevTail_.LoadFrom(frame_, N - t, t, 0, false);
-  const int32_t pos = (k == 1) ? 0 : calculator.TailStart()[k - 1] + overlap_;
   if (rampLength_ + N - overlap_ > frame_.Capacity()) Report("error 4");
-  dest.LoadFrom(frame_, rampLength_, N - overlap_, pos, false);
+  dest.LoadFrom(frame_, rampLength_, N - overlap_, OutputStart(calculator, k), false);
 }
 
 void TChannel::EdgeRamp() {

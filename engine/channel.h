@@ -4,21 +4,23 @@
 // R = round(N * RampFraction) (halves to even):
 // - LoadFrame assembles frame k from the carry (the input samples before the
 //   frame's fresh ones) and the fresh samples of the buffer, takes the carry for
-//   the next frame from a copy of the buffer made at frame 1, and shapes both
-//   ends with linear ramps: weights i / R for the first R samples and the mirror
-//   image for the last R (a symmetric trapezoid, 1 in between).
+//   the next frame from the buffer, and shapes both ends with linear ramps:
+//   weights i / R for the first R samples and the mirror image for the last R (a
+//   symmetric trapezoid, 1 in between). It reads the buffer only up to
+//   FrameEnd(k), so frame k can be loaded as soon as that much input has arrived.
 // - Scale multiplies all N samples of each channel by gain / (N / 2), undoing the
 //   N / 2 that a forward plus inverse real FFT leave.
 // - StoreFrame crossfades frame samples R ... P - R - 1 from the previous frame's
 //   tail (weight 1 - d) into this frame (weight d = (i - R) / (P - 2R)), keeps
 //   this frame's tail for the next crossfade and writes frame samples
-//   R ... R + N - P - 1 into the buffer: every sample comes out P - R positions
-//   later than it went in. Not an overlap-add; no ramp reaches the output.
+//   R ... R + N - P - 1 into the buffer from OutputStart(k) on: every sample
+//   comes out P - R positions later than it went in. Not an overlap-add; no ramp
+//   reaches the output.
 // - Frame has capacity N + 4 and length N + 2 (room for the unpacked Nyquist
 //   bin); Carry and PrevTail hold N samples. Buffers grow only when N grows or
-//   the channel count changes; frame operations allocate nothing once the input
-//   copy has the buffer's size. In place on the one buffer: LoadFrame and
-//   StoreFrame may be handed the same buffer, as the pipeline does.
+//   the channel count changes; frame operations allocate nothing. LoadFrame
+//   reads input that StoreFrame must not have written: the two take different
+//   buffers.
 // - Consistency checks "error 1" ... "error 8" are counted by the channel itself
 //   (ReportCount, LastReport) and the operation goes on, skipping only what
 //   would fall outside the frame. Recording a report neither allocates nor
@@ -49,6 +51,12 @@ class TChannel {
   void EdgeRamp();
   void Crossfade();
 
+  // Buffer positions of frame k: one past the last sample LoadFrame reads (its
+  // last fresh sample, or the end of the carry it takes), and the first sample
+  // StoreFrame writes.
+  static int32_t FrameEnd(const tBufferCalculator& calculator, int32_t k);
+  int32_t OutputStart(const tBufferCalculator& calculator, int32_t k) const;
+
   float OverlapFraction() const { return overlapFraction_; }
   float RampFraction() const { return rampFraction_; }
   int32_t FrameLength() const { return frameLength_; }
@@ -63,11 +71,9 @@ class TChannel {
   tSmartBuffer& Frame() { return frame_; }
   tSmartBuffer& Carry() { return carry_; }
   tSmartBuffer& PrevTail() { return prevTail_; }
-  tSmartBuffer& InputCopy() { return inputCopy_; }
   const tSmartBuffer& Frame() const { return frame_; }
   const tSmartBuffer& Carry() const { return carry_; }
   const tSmartBuffer& PrevTail() const { return prevTail_; }
-  const tSmartBuffer& InputCopy() const { return inputCopy_; }
 
  private:
   // text must stay valid for the channel's life (the callers pass literals).
@@ -81,7 +87,6 @@ class TChannel {
   tSmartBuffer frame_;
   tSmartBuffer carry_;
   tSmartBuffer prevTail_;
-  tSmartBuffer inputCopy_;
   std::atomic<int64_t> reportCount_{0};
   std::atomic<const char*> lastReport_{nullptr};
 };

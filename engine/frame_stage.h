@@ -13,6 +13,16 @@ class IFrameStage {
   // place (each array holds at least N + 2 floats). Called on the audio thread;
   // an exception ends the FIFO buffer (see block_pipeline.h).
   virtual void ProcessSpectra(float* left, float* right, int N, const tFrameSettings& s) = 0;
+
+  // The same work cut into slices, so that a caller can spread one frame over
+  // several host calls: ProcessSlice(0) ... ProcessSlice(SliceCount - 1), in
+  // order, on the same arrays, N and settings, with no other frame of this stage
+  // in between, leave the arrays bit for bit as ProcessSpectra does. A stage that
+  // is not cut is one slice.
+  virtual int SliceCount(int /*N*/, const tFrameSettings& /*s*/) const { return 1; }
+  virtual void ProcessSlice(int /*slice*/, float* left, float* right, int N, const tFrameSettings& s) {
+    ProcessSpectra(left, right, N, s);
+  }
 };
 
 }  // namespace quellar

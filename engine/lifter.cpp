@@ -119,8 +119,12 @@ double TiltAt(const tLifterFrame& f, int64_t k) {
 }
 
 void SpectrumToLogPolar(float* p, const tLifterFrame& f, tLifterNoise& noise) {
-  const int half = f.N / 2;
-  for (int k = 0; k <= half; ++k) {
+  SpectrumToLogPolar(p, f, noise, 0, f.N / 2 + 1);
+}
+
+void SpectrumToLogPolar(float* p, const tLifterFrame& f, tLifterNoise& noise, int begin, int end) {
+  end = std::min(end, f.N / 2 + 1);
+  for (int k = std::max(begin, 0); k < end; ++k) {
     float re = p[2 * k];
     float im = p[2 * k + 1];
     if (f.i0 <= k && k <= f.i1) {
@@ -182,9 +186,11 @@ void CepstrumToLogPolar(float* p, int N) {
   UnpackNyquist(p, N);
 }
 
-void LogPolarToSpectrum(float* p, const tLifterFrame& f) {
-  const int half = f.N / 2;
-  for (int k = 0; k <= half; ++k) {
+void LogPolarToSpectrum(float* p, const tLifterFrame& f) { LogPolarToSpectrum(p, f, 0, f.N / 2 + 1); }
+
+void LogPolarToSpectrum(float* p, const tLifterFrame& f, int begin, int end) {
+  end = std::min(end, f.N / 2 + 1);
+  for (int k = std::max(begin, 0); k < end; ++k) {
     const tRect r = LogPolarToRect(p[2 * k], p[2 * k + 1]);
     float re = r.re;
     float im = r.im;
@@ -198,6 +204,16 @@ void LogPolarToSpectrum(float* p, const tLifterFrame& f) {
   }
 }
 
+int TrackAndLift(float* cL, float* cR, const tLifterFrame& f, float* curve, int curveLen) {
+  const int lag = TrackLag(cL, cR, f);
+  if (lag >= 0 && curve != nullptr && curveLen >= f.N) {
+    BuildLifterCurve(curve, lag, f);
+    LiftCepstrum(cL, curve, f.N);
+    LiftCepstrum(cR, curve, f.N);
+  }
+  return lag;
+}
+
 int ApplyLifter(float* left, float* right, const tLifterFrame& f, float* curve, int curveLen, tLifterNoise& noise) {
   const int N = f.N;
   if (left == nullptr || right == nullptr || !IsValidFrameLength(N)) return -1;
@@ -206,12 +222,7 @@ int ApplyLifter(float* left, float* right, const tLifterFrame& f, float* curve, 
   LogPolarToCepstrum(left, N);
   LogPolarToCepstrum(right, N);
 
-  const int lag = TrackLag(left, right, f);
-  if (lag >= 0 && curve != nullptr && curveLen >= N) {
-    BuildLifterCurve(curve, lag, f);
-    LiftCepstrum(left, curve, N);
-    LiftCepstrum(right, curve, N);
-  }
+  const int lag = TrackAndLift(left, right, f, curve, curveLen);
 
   CepstrumToLogPolar(left, N);
   CepstrumToLogPolar(right, N);

@@ -68,8 +68,11 @@ tLifterFrame MakeLifterFrame(const tFrameSettings& s, int N);
 // Tilt factor of bin k inside the band: 1 at i0 rising linearly to 6 at i1.
 double TiltAt(const tLifterFrame& f, int64_t k);
 
-// The stages of ApplyLifter, each on one channel's array of N + 2 floats.
+// The stages of ApplyLifter, each on one channel's array of N + 2 floats. The
+// per-bin conversions also take a range of bins, begin ... end - 1 within
+// 0 .. N/2; running consecutive ranges is the same as running the whole.
 void SpectrumToLogPolar(float* p, const tLifterFrame& f, tLifterNoise& noise);
+void SpectrumToLogPolar(float* p, const tLifterFrame& f, tLifterNoise& noise, int begin, int end);
 void LogPolarToCepstrum(float* p, int N);
 // The smallest lag of iMin .. iMax (within 0 .. N/2) with the largest positive
 // min(cL[i] + cL[N-1-i], cR[i] + cR[N-1-i]); -1 when no sum is above 0.
@@ -79,6 +82,10 @@ void BuildLifterCurve(float* curve, int lag, const tLifterFrame& f);
 void LiftCepstrum(float* c, const float* curve, int N);
 void CepstrumToLogPolar(float* p, int N);
 void LogPolarToSpectrum(float* p, const tLifterFrame& f);
+void LogPolarToSpectrum(float* p, const tLifterFrame& f, int begin, int end);
+// Tracks the lag of the two cepstra and lifts both around its nodes; returns the
+// lag (-1: none, the cepstra stay). `curve` as for ApplyLifter.
+int TrackAndLift(float* cL, float* cR, const tLifterFrame& f, float* curve, int curveLen);
 
 // The whole stage on both channels. `curve` must hold curveLen >= N floats, or
 // no node is applied. Returns the tracked lag, -1 for none.

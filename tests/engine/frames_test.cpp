@@ -193,8 +193,9 @@ TEST(Channel, WindowAndCrossfadeWeights) {
 // transform ran) comes out as the input moved P - R later, across buffers. The
 // inputs are small integers and P - 2R is a power of two, so the crossfade of two
 // equal samples is exact. When the last frame brings fewer than P fresh samples
-// (L = 270), the carry into the next buffer starts where the frame before has
-// already written its output.
+// (L = 270), the carry into the next buffer starts inside the frame before.
+// Frames are loaded from the input buffer and stored into another one, and each
+// frame is loaded as soon as the input up to its FrameEnd is there.
 TEST(Channel, UnchangedFramesMoveTheInputByOverlapMinusRamp) {
   constexpr int32_t N = 128;
   for (const int32_t L : {300, 270}) {
@@ -206,21 +207,28 @@ TEST(Channel, UnchangedFramesMoveTheInputByOverlapMinusRamp) {
     ASSERT_EQ(calc.FrameCount(), 4);
     std::vector<float> input(4 * L), output(4 * L);
     for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>((i * 37) % 1001);
-    tSmartBuffer buffer(true, L);
+    tSmartBuffer buffer(true, L), out(true, L);
+    out.SetLength(L);
     for (int32_t b = 0; b < 4; ++b) {
-      buffer.SetLength(L);
-      for (int32_t i = 0; i < L; ++i) {
-        buffer.Data(0)[i] = input[static_cast<size_t>(b * L + i)];
-        buffer.Data(1)[i] = -buffer.Data(0)[i];
-      }
+      buffer.SetLength(0);
       for (int32_t k = 1; k <= calc.FrameCount(); ++k) {
+        // Only the input up to this frame's end has arrived; later samples are
+        // not there to be read.
+        const int32_t end = TChannel::FrameEnd(calc, k);
+        buffer.SetLength(end);
+        for (int32_t i = 0; i < L; ++i) {
+          const float x = i < end ? input[static_cast<size_t>(b * L + i)] : 1e6f;
+          buffer.Data(0)[i] = x;
+          buffer.Data(1)[i] = -x;
+        }
         channel.LoadFrame(calc, k, buffer);
         channel.Scale(static_cast<float>(N / 2));
-        channel.StoreFrame(calc, k, buffer);
+        channel.StoreFrame(calc, k, out);
       }
+      EXPECT_EQ(TChannel::FrameEnd(calc, calc.FrameCount()), L);
       for (int32_t i = 0; i < L; ++i) {
-        output[static_cast<size_t>(b * L + i)] = buffer.Data(0)[i];
-        ASSERT_EQ(buffer.Data(1)[i], -buffer.Data(0)[i]);
+        output[static_cast<size_t>(b * L + i)] = out.Data(0)[i];
+        ASSERT_EQ(out.Data(1)[i], -out.Data(0)[i]);
       }
     }
     const int32_t delay = P - R;

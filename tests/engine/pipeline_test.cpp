@@ -267,7 +267,8 @@ TEST(BlockPipeline, BusyTurnsAwayAReentrantBlock) {
   tReentrantStage stage;
   stage.pipeline = &p;
   const tStereo got = RunBlocks(p, stage, in, FixedBlocks(700));
-  EXPECT_EQ(stage.attempts, 6);  // one per frame: three FIFO buffers of two frames
+  EXPECT_EQ(stage.attempts, plainStage.frames);  // one per frame
+  EXPECT_GE(stage.attempts, 5);
   EXPECT_TRUE(stage.untouched);
   EXPECT_EQ(got.left, want.left);
   EXPECT_EQ(got.right, want.right);
