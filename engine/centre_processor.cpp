@@ -162,9 +162,14 @@ void TCentreProcessor::AnalysisPass(const float* left, const float* right, int b
       levelPass = static_cast<double>(v.width) * CentreTable[k] > rel;
     }
 
+    // The phases only matter for a bin whose levels agree.
+    if (!levelPass) {
+      BinIsCentre[k] = 0;
+      continue;
+    }
     const float d = PhaseDistance(PhaseOf(reL, imL), PhaseOf(reR, imR));
     const bool phasePass = static_cast<double>(v.phaseWin) * PhaseTable[k] > d;
-    BinIsCentre[k] = levelPass && phasePass ? 1 : 0;
+    BinIsCentre[k] = phasePass ? 1 : 0;
   }
 }
 
