@@ -1,8 +1,9 @@
-// ProcessBlock with a pass-through spectral stage: the burst (the call of 128
-// samples in which the FIFO fills and a whole FIFO buffer is processed) and the
-// average over steady blocks of 128 (mostly copies, one burst every 4915 samples).
+// ProcessBlock in 128-sample calls: the costliest call while frames run (with a
+// pass-through stage and with the centre processor) and the average call.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -45,36 +46,47 @@ struct tHostBlock {
   float* outputs[2] = {outL.data(), outR.data()};
 };
 
-// The call of 128 samples in which the FIFO fills; the rest of the buffer is fed
-// untimed before it.
-void MeasureBurst(benchmark::State& state, const quellar::tFrameSettings& settings, IFrameStage& stage) {
+// CPU time of this thread: a call's own cost, without the time it was preempted.
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The costliest of the 128-sample calls that carry two FIFO buffers (four
+// frames) through the pipeline: each iteration reports that one call's time.
+void MeasureCostliestCall(benchmark::State& state, const quellar::tFrameSettings& settings, IFrameStage& stage) {
   quellar::os::tFpuGuard fpu;
   TBlockPipeline pipeline(44100.0f);
-  const int L = pipeline.FifoLength();
-  tHostBlock fill(L - kBlock), block(kBlock);
-  for (auto _ : state) {
-    state.PauseTiming();
-    pipeline.ProcessBlock(fill.inputs, fill.outputs, L - kBlock, true, settings, stage);
-    state.ResumeTiming();
+  const int calls = 2 * pipeline.FifoLength() / kBlock + 1;
+  tHostBlock block(kBlock);
+  for (int i = 0; i < 2 * calls; ++i)  // warm up: the FIFO primed, frames running
     pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, settings, stage);
-    benchmark::ClobberMemory();
+  for (auto _ : state) {
+    double worst = 0.0;
+    for (int i = 0; i < calls; ++i) {
+      const double t0 = ThreadSeconds();
+      pipeline.ProcessBlock(block.inputs, block.outputs, kBlock, true, settings, stage);
+      worst = std::max(worst, ThreadSeconds() - t0);
+    }
+    state.SetIterationTime(worst);
   }
 }
 
-void BM_PipelineBurst(benchmark::State& state) {
+void BM_PipelineCostliestCall(benchmark::State& state) {
   tPassThroughStage stage;
-  MeasureBurst(state, PluginSettings(false), stage);
+  MeasureCostliestCall(state, PluginSettings(false), stage);
 }
-BENCHMARK(BM_PipelineBurst)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PipelineCostliestCall)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The burst with the real centre processor, lifter off (0) and on (1). The
-// budget of a 128-sample callback at 44.1 kHz is 2902 us.
-void BM_PluginBurst(benchmark::State& state) {
+// The same with the real centre processor, lifter off (0) and on (1). The
+// budget of a 128-sample call at 44.1 kHz is 2902 us.
+void BM_PluginCostliestCall(benchmark::State& state) {
   quellar::TCentreProcessor stage;
   stage.ReserveLifter(4096);
-  MeasureBurst(state, PluginSettings(state.range(0) != 0), stage);
+  MeasureCostliestCall(state, PluginSettings(state.range(0) != 0), stage);
 }
-BENCHMARK(BM_PluginBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PluginCostliestCall)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PipelineSteady128(benchmark::State& state) {
   quellar::os::tFpuGuard fpu;

@@ -1,7 +1,7 @@
 // The values the engine works with, in physical units, taken as one snapshot by
-// the instance and handed to the pipeline with each host block. Every frame of a
-// FIFO buffer uses the snapshot of the block in which the buffer filled, so all
-// stages of a frame agree while parameters change on other threads.
+// the instance and handed to the pipeline with each host block. A frame keeps the
+// snapshot of the block in which its input became complete for all its steps,
+// so they agree while parameters change, also when the steps run in later blocks.
 //
 // The initialisers are neutral values for tests of the engine alone (Remove mode,
 // centre test on, lifter off, unity gain); the plug-in always sends a full snapshot.
