@@ -82,7 +82,7 @@ void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampl
       s += d;
       clock_ += d;
     }
-    EndJob(job_.PaceTo(clock_));
+    EndJob(job_.PaceTo(clock_, stage));
 
     blockBuffer_.WriteHostOutputs(outputs, replacing, sampleFrames);
   } catch (...) {
@@ -98,12 +98,13 @@ void TBlockPipeline::RunEvents(const tFrameSettings& settings, IFrameStage& stag
     const int32_t e = fifoIn_.Length();
     // The output about to be read must be complete.
     if (job_.Active() && job_.Output() == &output_[1 - filling_] && job_.OutputStart() <= e) {
-      EndJob(job_.Finish());
+      EndJob(job_.Finish(stage));
       continue;
     }
     if (nextFrame_ <= calculator_.FrameCount() && e == TChannel::FrameEnd(calculator_, nextFrame_)) {
-      EndJob(job_.Finish());                                // the previous frame first, should it still run
-      if (nextFrame_ > calculator_.FrameCount()) continue;  // it failed and ended this buffer
+      // The previous frame first, should it still run; if it fails, it ends this buffer.
+      EndJob(job_.Finish(stage));
+      if (nextFrame_ > calculator_.FrameCount()) continue;
       // The frame's output is read from the moment the next buffer has filled up
       // to the frame's first output position.
       const int64_t deadline = clock_ - e + L + channel_.OutputStart(calculator_, nextFrame_);

@@ -25,6 +25,8 @@
 // - Real-time: after construction nothing is allocated unless a block is longer
 //   than the block buffer (8192 at first) or the host switches between mono and
 //   stereo input; no locks, no blocking.
+// - The stage: hand the same one with every block. The steps of a frame run on
+//   the stage of the call they run in.
 // - ProcessBlock never throws. A call that arrives while another block of the
 //   same pipeline runs returns at once and leaves its outputs untouched. A stage
 //   that throws ends its FIFO buffer silently (stretches no frame has written

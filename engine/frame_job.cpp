@@ -11,12 +11,11 @@ constexpr int kStoreSteps = 1;
 }  // namespace
 
 void TFrameJob::Start(TChannel& channel, const tBufferCalculator& calculator, int32_t k, const tSmartBuffer& input,
-                      tSmartBuffer& output, const tFrameSettings& settings, IFrameStage& stage, int64_t now,
+                      tSmartBuffer& output, const tFrameSettings& settings, const IFrameStage& stage, int64_t now,
                       int64_t deadline) noexcept {
   channel_ = &channel;
   calculator_ = &calculator;
   output_ = &output;
-  stage_ = &stage;
   settings_ = settings;
   k_ = k;
   outputStart_ = channel.OutputStart(calculator, k);
@@ -34,7 +33,7 @@ void TFrameJob::Start(TChannel& channel, const tBufferCalculator& calculator, in
   active_ = true;
 }
 
-bool TFrameJob::Step() noexcept {
+bool TFrameJob::Step(IFrameStage& stage) noexcept {
   if (!active_) return true;
   const int32_t N = channel_->FrameLength();
   tSmartBuffer& frame = channel_->Frame();
@@ -45,7 +44,7 @@ bool TFrameJob::Step() noexcept {
     RealFFT(channels[i], N / 2, +1);
   } else if (i < inverseFrom) {
     try {
-      stage_->ProcessSlice(i - kTransformSteps, channels[0], channels[1], N, settings_);
+      stage.ProcessSlice(i - kTransformSteps, channels[0], channels[1], N, settings_);
     } catch (...) {
       // A failing stage: the rest of this frame is dropped, its output stays as it was.
       active_ = false;
@@ -61,7 +60,7 @@ bool TFrameJob::Step() noexcept {
   return true;
 }
 
-bool TFrameJob::PaceTo(int64_t now) noexcept {
+bool TFrameJob::PaceTo(int64_t now, IFrameStage& stage) noexcept {
   if (!active_) return true;
   int due = stepCount_;
   const int64_t span = deadline_ - start_;
@@ -70,13 +69,13 @@ bool TFrameJob::PaceTo(int64_t now) noexcept {
     due = static_cast<int>((static_cast<int64_t>(stepCount_) * elapsed + span - 1) / span);
   }
   while (active_ && step_ < due)
-    if (!Step()) return false;
+    if (!Step(stage)) return false;
   return true;
 }
 
-bool TFrameJob::Finish() noexcept {
+bool TFrameJob::Finish(IFrameStage& stage) noexcept {
   while (active_)
-    if (!Step()) return false;
+    if (!Step(stage)) return false;
   return true;
 }
 

@@ -13,6 +13,9 @@
 // - Times are counts of input samples on the owner's clock. PaceTo(now) runs the
 //   steps that an even spread between the start and the deadline has due by now;
 //   at the deadline every step is due. Finish runs all that are left.
+// - The stage is the caller's for each call: the steps of a frame run on the
+//   stage handed to the call they run in (the owner hands the same one every
+//   time), so the job never holds on to a stage that may be gone.
 // - A stage that throws ends the job: Step, PaceTo and Finish return false, the
 //   output buffer keeps what it held, and the job is no longer Active.
 // - Nothing here allocates, locks or throws.
@@ -31,13 +34,13 @@ namespace quellar {
 class TFrameJob {
  public:
   void Start(TChannel& channel, const tBufferCalculator& calculator, int32_t k, const tSmartBuffer& input,
-             tSmartBuffer& output, const tFrameSettings& settings, IFrameStage& stage, int64_t now,
+             tSmartBuffer& output, const tFrameSettings& settings, const IFrameStage& stage, int64_t now,
              int64_t deadline) noexcept;
   void Cancel() noexcept { active_ = false; }
 
-  bool Step() noexcept;
-  bool PaceTo(int64_t now) noexcept;
-  bool Finish() noexcept;
+  bool Step(IFrameStage& stage) noexcept;
+  bool PaceTo(int64_t now, IFrameStage& stage) noexcept;
+  bool Finish(IFrameStage& stage) noexcept;
 
   bool Active() const { return active_; }
   const tSmartBuffer* Output() const { return output_; }
@@ -49,7 +52,6 @@ class TFrameJob {
   TChannel* channel_ = nullptr;
   const tBufferCalculator* calculator_ = nullptr;
   tSmartBuffer* output_ = nullptr;
-  IFrameStage* stage_ = nullptr;
   tFrameSettings settings_;
   int32_t k_ = 0;
   int32_t outputStart_ = 0;
