@@ -20,10 +20,11 @@ void TFrameJob::Start(TChannel& channel, const tBufferCalculator& calculator, in
   k_ = k;
   outputStart_ = channel.OutputStart(calculator, k);
   channel.LoadFrame(calculator, k, input);
-  slices_ = 1;
+  slices_ = 1;  // also for a stage that cannot tell
   try {
     slices_ = stage.SliceCount(channel.FrameLength(), settings_);
   } catch (...) {
+    slices_ = 1;
   }
   if (slices_ < 1) slices_ = 1;
   stepCount_ = 2 * kTransformSteps + slices_ + kStoreSteps;

@@ -183,5 +183,47 @@ TEST(SpreadFrames, AFrameKeepsTheSettingsOfTheCallThatCompletedIt) {
   EXPECT_EQ(got.right, want.right);
 }
 
+// Counts the slices each call runs; the spectra stay as they are.
+class tSliceCounter : public IFrameStage {
+ public:
+  static constexpr int kSlices = 40;
+  void ProcessSpectra(float*, float*, int, const tFrameSettings&) override {}
+  int SliceCount(int, const tFrameSettings&) const override { return kSlices; }
+  void ProcessSlice(int, float*, float*, int, const tFrameSettings&) override { ++slicesThisCall; }
+  int slicesThisCall = 0;
+};
+
+// The load per call is flat: with a window of W = 2355 samples and S steps per
+// frame, a call of B samples runs at most about S * B / W slices, and a block
+// that covers whole windows does all of their work itself.
+TEST(SpreadFrames, EachCallRunsItsShareOfTheSlices) {
+  os::tFpuGuard fpu;
+  constexpr int kWindow = 2355, kSteps = tSliceCounter::kSlices + 5;  // + transforms and store
+  for (const int block : {1, 32, 64, 512, 4915}) {
+    SCOPED_TRACE(block);
+    TBlockPipeline p(44100.0f);
+    tSliceCounter stage;
+    const tStereo in = testing::StereoNoise(6 * 4915, 5);
+    int worst = 0, total = 0;
+    for (int pos = 0; pos + block <= 6 * 4915; pos += block) {
+      testing::tHostChannel inL(block), inR(block), outL(block), outR(block);
+      std::copy_n(in.left.begin() + pos, block, inL.data());
+      std::copy_n(in.right.begin() + pos, block, inR.data());
+      float* inputs[2] = {inL.data(), inR.data()};
+      float* outputs[2] = {outL.data(), outR.data()};
+      stage.slicesThisCall = 0;
+      p.ProcessBlock(inputs, outputs, block, true, tFrameSettings{}, stage);
+      worst = std::max(worst, stage.slicesThisCall);
+      total += stage.slicesThisCall;
+    }
+    EXPECT_GE(total, 10 * tSliceCounter::kSlices);  // ten frames at least went through
+    const int share = (kSteps * block + kWindow - 1) / kWindow + 1;
+    EXPECT_LE(worst, std::min(share, 2 * tSliceCounter::kSlices));
+    if (block >= 4915) {
+      EXPECT_GE(worst, tSliceCounter::kSlices);  // whole frames inside one block
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quellar
