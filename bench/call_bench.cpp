@@ -13,10 +13,12 @@
 //   worst_pct_budget
 //   wall_worst_us                the worst call in wall time (includes preemption)
 //   budget_us, calls
+//   timer_us                     what the clock reads add to each call's CPU time
+//                                (the median of an empty timed region); it is not
+//                                taken off, and weighs most in the small blocks' mean
 // One iteration is one whole stream of kStreamSeconds, after an untimed warm-up.
 // Time is the wall time of the calls alone; CPU is the thread's CPU time over the
-// stream, including the copying of each block into the input buffers. The clock
-// reads add about a microsecond to each call's figures.
+// stream, including the copying of each block into the input buffers.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -133,6 +135,14 @@ void BM_Call(benchmark::State& state) {
   }
   if (cpu.empty()) return;
 
+  // What the clock reads themselves add to a call: an empty timed region.
+  std::vector<uint64_t> empty(2000);
+  for (auto& t : empty) {
+    const uint64_t c0 = ThreadCpuNanos();
+    t = ThreadCpuNanos() - c0;
+  }
+  std::sort(empty.begin(), empty.end());
+
   double sum = 0;
   for (uint64_t t : cpu) sum += static_cast<double>(t);
   std::sort(cpu.begin(), cpu.end());
@@ -148,6 +158,7 @@ void BM_Call(benchmark::State& state) {
   state.counters["wall_worst_us"] = static_cast<double>(*std::max_element(wall.begin(), wall.end())) * us;
   state.counters["budget_us"] = budgetUs;
   state.counters["calls"] = static_cast<double>(cpu.size());
+  state.counters["timer_us"] = static_cast<double>(empty[empty.size() / 2]) * us;
 }
 BENCHMARK(BM_Call)
     ->ArgNames({"block", "rate", "lifter"})
