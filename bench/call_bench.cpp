@@ -4,9 +4,9 @@
 // panned around it) one block per processReplacing call, as an audio thread does.
 //
 // A host drops out when a single call overruns its budget (block / rate seconds),
-// not when the average does, and this plug-in works in bursts: most calls only
-// copy, and the call in which the FIFO fills processes a whole FIFO buffer. So
-// every call of the stream is timed on its own, and each benchmark reports:
+// not when the average does, and the work of samples gathered in a FIFO lands in
+// some calls and not in others. So every call of the stream is timed on its own,
+// and each benchmark reports:
 //   mean_us, p999_us, worst_us   thread CPU time of one call (mean, 99.9th
 //                                percentile, the single worst call)
 //   p999_pct_budget,             the same two as a percentage of the budget
