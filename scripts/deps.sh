@@ -1,6 +1,10 @@
 #!/bin/sh
 # Installs the Debian 12 packages the build, the tests and the demo need, when missing.
-# Usage: scripts/deps.sh [--tests]
+# Usage: scripts/deps.sh [--tests | --bench]
+#   --bench  also the optional benchmark extras of scripts/bench.sh: libfftw3-dev
+#            (FFTW, timed beside our FFT) and ffmpeg (whose surround filter a whole
+#            render's CPU time is compared with). Without them those parts are
+#            skipped, and say so.
 #   --tests  also the optional test extras: clang-22 with its sanitizer runtime
 #            libclang-rt-22-dev (the real-time sanitizer build of the validator),
 #            dpf-plugins-vst (a third-party plug-in the validator is run on),
@@ -16,6 +20,7 @@ REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
   lv2-dev xvfb xauth"
 OPTIONAL=""
 [ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 libclang-rt-22-dev dpf-plugins-vst libfftw3-dev lilv-utils sordi jalv jackd2"
+[ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg"
 if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then
   echo "QUELLAR_NO_OPTIONAL is set: not installing the optional$(printf ' %s' $OPTIONAL)"
   OPTIONAL=""
@@ -42,5 +47,5 @@ fi
 for p in $want; do
   echo "Installing (optional): $p"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$p" ||
-    echo "Optional package $p could not be installed; the tests that need it will be skipped."
+    echo "Optional package $p could not be installed; the tests and benchmarks that need it will be skipped."
 done

@@ -82,7 +82,12 @@ int RunInfo(const tArguments& args) {
   row("Effect", fx.EffectName());
   row("Vendor", fx.VendorString());
   row("Product", fx.ProductString());
-  row("Unique ID", "\"" + qhost::FourCCText(e.uniqueID) + "\" " + Hex(static_cast<uint32_t>(e.uniqueID)));
+  // Appended, not "\"" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+  std::string id(1, '"');
+  id += qhost::FourCCText(e.uniqueID);
+  id += "\" ";
+  id += Hex(static_cast<uint32_t>(e.uniqueID));
+  row("Unique ID", id);
   row("Version", std::to_string(e.version));
   row("VST version", std::to_string(fx.Dispatch(vst2::effGetVstVersion)));
   row("Category", std::to_string(fx.Dispatch(vst2::effGetPlugCategory)));

@@ -7,6 +7,17 @@
 
 namespace vv {
 
+// The steady-state timing at one block size.
+struct tBlockTimes {
+  std::atomic<uint64_t> frames{0};  // block size; 0 when this size was not timed
+  std::atomic<uint64_t> sampleRate{0};
+  std::atomic<uint64_t> timedBlocks{0};
+  std::atomic<uint64_t> overBudgetBlocks{0};
+  std::atomic<uint64_t> p50Nanos{0}, p99Nanos{0}, worstNanos{0}, budgetNanos{0};  // wall time
+  std::atomic<uint64_t> worstCpuNanos{0};  // CPU time of the audio thread, what is judged
+};
+inline constexpr int kTimedBlockSizes = 2;
+
 struct tFigures {
   std::atomic<uint64_t> calls{0};             // dispatcher, parameter and audio calls made
   std::atomic<uint64_t> crashes{0};           // cases that ended by a signal or a timeout
@@ -19,10 +30,8 @@ struct tFigures {
   std::atomic<int64_t> measuredLatency{-1};   // where the impulse came out, -1 not measured
   std::atomic<uint64_t> allocations{0};       // in the audio callback, steady state
   std::atomic<uint64_t> locks{0};             // in the audio callback, steady state
-  std::atomic<uint64_t> overBudgetBlocks{0};  // blocks whose CPU time exceeded their budget
-  std::atomic<uint64_t> timedBlocks{0};
-  std::atomic<uint64_t> p50Nanos{0}, p99Nanos{0}, worstNanos{0}, worstBudgetNanos{0};  // wall time
-  std::atomic<uint64_t> worstCpuNanos{0};  // CPU time of the audio thread, what is judged
+  std::atomic<uint64_t> overBudgetBlocks{0};  // blocks whose CPU time exceeded their budget, all sizes
+  tBlockTimes blockTimes[kTimedBlockSizes];   // one entry per block size timed, in order
   std::atomic<uint64_t> editorCycles{0};   // editor open/close cycles
   std::atomic<uint64_t> xErrors{0};        // X protocol errors seen
 };

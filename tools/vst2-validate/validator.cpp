@@ -335,17 +335,23 @@ int tValidator::Finish() {
               (unsigned long long)(f.allocations.load() + f.locks.load() + f.overBudgetBlocks.load()),
               (unsigned long long)f.allocations.load(), (unsigned long long)f.locks.load(),
               (unsigned long long)f.overBudgetBlocks.load());
-  if (f.timedBlocks.load() > 0 && f.worstBudgetNanos.load() > 0)
+  bool timed = false;
+  for (const tBlockTimes& t : f.blockTimes) {
+    if (t.frames.load() == 0 || t.timedBlocks.load() == 0 || t.budgetNanos.load() == 0) continue;
+    timed = true;
+    const double budget = static_cast<double>(t.budgetNanos.load());
+    char label[32];
+    std::snprintf(label, sizeof label, "blocks of %llu", (unsigned long long)t.frames.load());
     std::printf(
-        "  block time               wall p50 %.3f ms, p99 %.3f ms, worst %.3f ms = %.1f%%; CPU worst %.3f ms = %.1f%% "
-        "of the %.3f ms budget (%llu blocks)\n",
-        ms(f.p50Nanos.load()), ms(f.p99Nanos.load()), ms(f.worstNanos.load()),
-        100.0 * static_cast<double>(f.worstNanos.load()) / static_cast<double>(f.worstBudgetNanos.load()),
-        ms(f.worstCpuNanos.load()),
-        100.0 * static_cast<double>(f.worstCpuNanos.load()) / static_cast<double>(f.worstBudgetNanos.load()),
-        ms(f.worstBudgetNanos.load()), (unsigned long long)f.timedBlocks.load());
-  else
-    std::printf("  block time               not measured\n");
+        "  %-24s wall p50 %.3f ms, p99 %.3f ms, worst %.3f ms = %.1f%%; CPU worst %.3f ms = %.1f%% "
+        "of the %.3f ms budget at %llu Hz (%llu blocks, %llu over budget)\n",
+        label, ms(t.p50Nanos.load()), ms(t.p99Nanos.load()), ms(t.worstNanos.load()),
+        100.0 * static_cast<double>(t.worstNanos.load()) / budget, ms(t.worstCpuNanos.load()),
+        100.0 * static_cast<double>(t.worstCpuNanos.load()) / budget, ms(t.budgetNanos.load()),
+        (unsigned long long)t.sampleRate.load(), (unsigned long long)t.timedBlocks.load(),
+        (unsigned long long)t.overBudgetBlocks.load());
+  }
+  if (!timed) std::printf("  block time               not measured\n");
   std::printf("  editor cycles            %llu\n", (unsigned long long)f.editorCycles.load());
   std::printf("  X errors                 %llu\n", (unsigned long long)f.xErrors.load());
   if (skipped_ > 0) std::printf("  skipped cases            %d\n", skipped_);

@@ -57,7 +57,10 @@ bool tXvfbServer::Start(std::string* error, int width, int height) {
     if (error) *error = "Xvfb did not start (is the xvfb package installed?)";
     return false;
   }
-  name_ = ":" + number.substr(0, number.find('\n'));
+  // Appended, not ":" + number: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+  number.resize(number.find('\n'));
+  name_.assign(1, ':');
+  name_.append(number);
   return true;
 }
 

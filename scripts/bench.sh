@@ -1,0 +1,129 @@
+#!/bin/bash
+# Measures the plug-in as a live user runs it, in a Release build tree of its own:
+#   1. every processReplacing call timed (quellar_call_bench): mean, 99.9th percentile
+#      and worst call in CPU time, against the call's budget (block / rate), for
+#      blocks of 32, 64, 128 and 512 at 44.1 and 48 kHz, lifter off and on;
+#   2. a whole render's CPU time (user + system) per second of audio, quellar-render
+#      in blocks of 512 with the lifter off and on against ffmpeg's surround filter
+#      on the same 60 s stereo WAV at 48 kHz (the demo song), the lowest of a few runs;
+#   3. the FFT benchmarks of quellar_bench (ours, and FFTW when it was found).
+# Usage: scripts/bench.sh [BUILD_DIR]        (default: build-bench)
+# Raw outputs are kept in BUILD_DIR/bench-results/. ffmpeg and FFTW are optional: as
+# root they are installed through scripts/deps.sh --bench; otherwise what needs them
+# is skipped with one line that says how to install them.
+set -u
+cd "$(dirname "$0")/.."
+dir=${1:-build-bench}
+runs=3          # renders per tool; the lowest CPU time counts
+seconds=60      # length of the compared WAV
+results="$dir/bench-results"
+
+skipped() { echo "Skipped: $*"; }
+
+if [ "$(id -u)" -eq 0 ]; then
+  scripts/deps.sh --bench || exit 1
+else
+  scripts/deps.sh || exit 1
+fi
+
+mkdir -p "$results"
+echo "Building the benchmarks (Release) in $dir ..."
+if ! scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DQUELLAR_BENCH=ON -DQUELLAR_TESTS=OFF -- \
+  QuellarV20 quellar-render quellar-demo quellar_call_bench quellar_bench >"$results/build.log" 2>&1; then
+  tail -n 30 "$results/build.log"
+  echo "bench: the build failed (all of it in $results/build.log)" >&2
+  exit 1
+fi
+grep -E '^Skipped' "$results/build.log"
+
+# --- 1. Every call timed ------------------------------------------------------------
+echo
+echo "== Per call: CPU time of each processReplacing call, 60 s of the demo song per row"
+echo "   (after a warm-up; budget = block / rate; timer = what the clock reads add to a call)"
+if ! "$dir/bench/quellar_call_bench" --benchmark_out="$results/call_bench.csv" --benchmark_out_format=csv \
+  >"$results/call_bench.txt" 2>&1; then
+  cat "$results/call_bench.txt"
+  echo "bench: quellar_call_bench failed" >&2
+  exit 1
+fi
+awk -F, '
+  function field(name) { return $(col[name]) }
+  /^name,/ { for (i = 1; i <= NF; ++i) { h = $i; gsub(/"/, "", h); col[h] = i }; header = 1; next }
+  !header { next }
+  {
+    name = $1; gsub(/"/, "", name)
+    split(name, part, "/")
+    block = part[2]; rate = part[3]; lifter = part[4]
+    sub(/.*:/, "", block); sub(/.*:/, "", rate); sub(/.*:/, "", lifter)
+    if (!printed++)
+      printf "  %5s %6s %6s %9s %8s %9s %9s %8s %8s %8s\n", "block", "rate", "lifter", "budget us",
+             "mean us", "p99.9 us", "worst us", "p99.9 %", "worst %", "timer us"
+    if (field("error_occurred") == "true") {
+      printf "  %5s %6s %6s  failed: %s\n", block, rate, lifter == 1 ? "on" : "off", field("error_message")
+      next
+    }
+    printf "  %5d %6d %6s %9.1f %8.2f %9.1f %9.1f %7.1f%% %7.1f%% %8.2f\n", block, rate,
+           lifter == 1 ? "on" : "off", field("budget_us"), field("mean_us"), field("p999_us"),
+           field("worst_us"), field("p999_pct_budget"), field("worst_pct_budget"), field("timer_us")
+  }' "$results/call_bench.csv"
+
+# --- 2. Whole renders against ffmpeg ------------------------------------------------
+# cpu_seconds COMMAND...: user + system CPU seconds of COMMAND (its output to the log).
+cpu_seconds() {
+  local out
+  out=$("$@" >>"$results/render.log" 2>&1 || exit 1; times) || return 1
+  echo "$out" | tail -n 1 | awk '{ split($1, u, /[ms]/); split($2, s, /[ms]/);
+                                   printf "%.3f\n", u[1] * 60 + u[2] + s[1] * 60 + s[2] }'
+}
+lowest() { awk 'NR == 1 || $1 < m { m = $1 } END { print m }'; }
+
+echo
+echo "== Whole render: CPU time (user + system) per second of audio, $seconds s stereo at 48 kHz"
+if ! command -v ffmpeg >/dev/null 2>&1; then
+  skipped "render against ffmpeg: ffmpeg not installed (as root: scripts/deps.sh --bench, or apt-get install ffmpeg)"
+else
+  : >"$results/render.log"
+  song="$results/song-${seconds}s.wav"
+  # One pass of the demo song (19.2 s) at 48 kHz, repeated to the length wanted.
+  if ! "$dir/bin/quellar-demo" "$results/demo" --rate 48000 --seconds 19.2 >>"$results/render.log" 2>&1 ||
+    ! ffmpeg -nostdin -hide_banner -loglevel error -y -stream_loop -1 -i "$results/demo/mix.wav" \
+      -t "$seconds" -c:a pcm_f32le "$song" >>"$results/render.log" 2>&1; then
+    cat "$results/render.log"
+    echo "bench: could not make $song" >&2
+    exit 1
+  fi
+  render() {  # lifter 0|1
+    cpu_seconds "$dir/bin/quellar-render" "$song" "$results/quellar-lifter$1.wav" --block 512 \
+      --set "EnableLifter=$1"
+  }
+  surround() {
+    cpu_seconds ffmpeg -nostdin -hide_banner -loglevel error -y -i "$song" -af surround -c:a pcm_f32le \
+      "$results/ffmpeg-surround.wav"
+  }
+  : >"$results/off.txt"; : >"$results/on.txt"; : >"$results/ffmpeg.txt"
+  # Taken in turns, so that a change in the machine's load touches all three alike.
+  for _ in $(seq "$runs"); do
+    render 0 >>"$results/off.txt" && render 1 >>"$results/on.txt" && surround >>"$results/ffmpeg.txt" || {
+      cat "$results/render.log"
+      echo "bench: a render failed" >&2
+      exit 1
+    }
+  done
+  off=$(lowest <"$results/off.txt"); on=$(lowest <"$results/on.txt"); ff=$(lowest <"$results/ffmpeg.txt")
+  awk -v off="$off" -v on="$on" -v ff="$ff" -v secs="$seconds" -v runs="$runs" 'BEGIN {
+    printf "  %-46s %12s %14s\n", "lowest of " runs " runs", "CPU s", "CPU ms per s"
+    printf "  %-46s %12.3f %14.2f\n", "quellar-render --block 512, lifter off", off, 1000 * off / secs
+    printf "  %-46s %12.3f %14.2f\n", "quellar-render --block 512, lifter on", on, 1000 * on / secs
+    printf "  %-46s %12.3f %14.2f\n", "ffmpeg -af surround (5.1 out)", ff, 1000 * ff / secs
+    if (ff > 0) {
+      printf "  quellar/ffmpeg: lifter off %.2f, lifter on %.2f\n", off / ff, on / ff
+    }
+  }'
+fi
+
+# --- 3. FFT -------------------------------------------------------------------------
+echo
+echo "== FFT: forward + inverse at the frame length, 4096 (reference loops, SSE2, AVX2; FFTW when built)"
+"$dir/bench/quellar_bench" --benchmark_filter='FFT|Fftw' 2>&1 | grep -E '^(BM_|-|Benchmark)'
+grep -E '^Skipped: FFTW' "$results/build.log"
+exit 0
