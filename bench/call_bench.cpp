@@ -11,14 +11,25 @@
 //                                percentile, the single worst call)
 //   p999_pct_budget,             the same two as a percentage of the budget
 //   worst_pct_budget
+//   own_worst_us,                the plug-in's own costliest call: the stream is
+//   own_worst_pct_budget         played kPasses times, each by a fresh instance, so
+//                                that call k does the same work in every pass; for
+//                                each k the smallest of its times counts, and the
+//                                largest of those is reported. What the machine
+//                                does to the thread now and then (an interrupt, a
+//                                virtual CPU paused by its host: on a virtual
+//                                machine up to a millisecond and more, even on a
+//                                call of a few µs) rarely strikes the same call in
+//                                every pass; work that the plug-in does in a call
+//                                does.
 //   wall_worst_us                the worst call in wall time (includes preemption)
 //   budget_us, calls
 //   timer_us                     what the clock reads add to each call's CPU time
 //                                (the median of an empty timed region); it is not
 //                                taken off, and weighs most in the small blocks' mean
-// One iteration is one whole stream of kStreamSeconds, after an untimed warm-up.
-// Time is the wall time of the calls alone; CPU is the thread's CPU time over the
-// stream, including the copying of each block into the input buffers.
+// One iteration is kPasses whole streams of kStreamSeconds, each after an untimed
+// warm-up. Time is the wall time of the calls alone; CPU is the thread's CPU time
+// over the streams, including the copying of each block into the input buffers.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -39,6 +50,7 @@
 namespace {
 
 constexpr double kStreamSeconds = 60.0;  // timed, after the warm-up
+constexpr int kPasses = 3;
 
 uint64_t ThreadCpuNanos() {
   timespec ts;
@@ -78,59 +90,61 @@ void BM_Call(benchmark::State& state) {
   }
   const auto timedCalls = static_cast<size_t>(std::ceil(kStreamSeconds * rate / block));
   std::vector<uint64_t> cpu, wall;
-  cpu.reserve(timedCalls * static_cast<size_t>(state.max_iterations));
+  cpu.reserve(timedCalls * kPasses * static_cast<size_t>(state.max_iterations));
   wall.reserve(cpu.capacity());
+  std::vector<uint64_t> own(timedCalls, UINT64_MAX);  // per call position: the least over the passes
   std::vector<float> inL(static_cast<size_t>(block)), inR(inL.size()), outL(inL.size()), outR(inL.size());
   float* in[2] = {inL.data(), inR.data()};
   float* out[2] = {outL.data(), outR.data()};
-
-  auto effect = qhost::tHostedEffect::Create(library, &error);
-  if (!effect) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  effect->Start(static_cast<float>(rate), block);
-  const int lifterIndex = effect->FindParameter("EnableLifter");
-  if (lifterIndex < 0) {
-    state.SkipWithError("the plug-in has no EnableLifter parameter");
-    return;
-  }
-  effect->SetParameter(lifterIndex, lifter ? 1.0f : 0.0f);
-
   const demo::tStereo& song = SongAt(rate);
-  size_t at = 0;
-  auto fill = [&] {
-    for (int32_t i = 0; i < block; ++i, at = (at + 1) % song.Frames()) {
-      inL[static_cast<size_t>(i)] = song.left[at];
-      inR[static_cast<size_t>(i)] = song.right[at];
-    }
-  };
-  // A few FIFO buffers first, untimed: the delay line filled and the frame work
-  // running. The initial delay is one FIFO buffer plus a little.
-  const int32_t warmupCalls = (4 * effect->InitialDelay() + block - 1) / block;
-  for (int32_t k = 0; k < warmupCalls; ++k) {
-    fill();
-    effect->ProcessReplacing(in, out, block);
-  }
 
-  // Further iterations go on with the same stream.
   for (auto _ : state) {
     double seconds = 0;
-    for (size_t k = 0; k < timedCalls; ++k) {
-      fill();
-      const auto t0 = std::chrono::steady_clock::now();
-      const uint64_t c0 = ThreadCpuNanos();
-      effect->ProcessReplacing(in, out, block);
-      const uint64_t c1 = ThreadCpuNanos();
-      const auto t1 = std::chrono::steady_clock::now();
-      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
-      cpu.push_back(c1 - c0);
-      wall.push_back(static_cast<uint64_t>(ns));
-      seconds += static_cast<double>(ns) * 1e-9;
+    for (int pass = 0; pass < kPasses; ++pass) {
+      auto effect = qhost::tHostedEffect::Create(library, &error);
+      if (!effect) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      effect->Start(static_cast<float>(rate), block);
+      const int lifterIndex = effect->FindParameter("EnableLifter");
+      if (lifterIndex < 0) {
+        state.SkipWithError("the plug-in has no EnableLifter parameter");
+        return;
+      }
+      effect->SetParameter(lifterIndex, lifter ? 1.0f : 0.0f);
+
+      size_t at = 0;
+      auto fill = [&] {
+        for (int32_t i = 0; i < block; ++i, at = (at + 1) % song.Frames()) {
+          inL[static_cast<size_t>(i)] = song.left[at];
+          inR[static_cast<size_t>(i)] = song.right[at];
+        }
+      };
+      // A few FIFO buffers first, untimed: the delay line filled and the frame work
+      // running. The initial delay is one FIFO buffer plus a little.
+      const int32_t warmupCalls = (4 * effect->InitialDelay() + block - 1) / block;
+      for (int32_t k = 0; k < warmupCalls; ++k) {
+        fill();
+        effect->ProcessReplacing(in, out, block);
+      }
+      for (size_t k = 0; k < timedCalls; ++k) {
+        fill();
+        const auto t0 = std::chrono::steady_clock::now();
+        const uint64_t c0 = ThreadCpuNanos();
+        effect->ProcessReplacing(in, out, block);
+        const uint64_t c1 = ThreadCpuNanos();
+        const auto t1 = std::chrono::steady_clock::now();
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+        cpu.push_back(c1 - c0);
+        wall.push_back(static_cast<uint64_t>(ns));
+        own[k] = std::min(own[k], c1 - c0);
+        seconds += static_cast<double>(ns) * 1e-9;
+      }
+      benchmark::DoNotOptimize(outL.data());
+      benchmark::DoNotOptimize(outR.data());
+      benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(outL.data());
-    benchmark::DoNotOptimize(outR.data());
-    benchmark::ClobberMemory();
     state.SetIterationTime(seconds);
   }
   if (cpu.empty()) return;
@@ -155,6 +169,9 @@ void BM_Call(benchmark::State& state) {
   state.counters["worst_us"] = worst;
   state.counters["p999_pct_budget"] = 100.0 * p999 / budgetUs;
   state.counters["worst_pct_budget"] = 100.0 * worst / budgetUs;
+  const double ownWorst = static_cast<double>(*std::max_element(own.begin(), own.end())) * us;
+  state.counters["own_worst_us"] = ownWorst;
+  state.counters["own_worst_pct_budget"] = 100.0 * ownWorst / budgetUs;
   state.counters["wall_worst_us"] = static_cast<double>(*std::max_element(wall.begin(), wall.end())) * us;
   state.counters["budget_us"] = budgetUs;
   state.counters["calls"] = static_cast<double>(cpu.size());

@@ -38,8 +38,10 @@ grep -E '^Skipped' "$results/build.log"
 
 # --- 1. Every call timed ------------------------------------------------------------
 echo
-echo "== Per call: CPU time of each processReplacing call, 60 s of the demo song per row"
-echo "   (after a warm-up; budget = block / rate; timer = what the clock reads add to a call)"
+echo "== Per call: CPU time of each processReplacing call, 3 x 60 s of the demo song per row"
+echo "   (after a warm-up; budget = block / rate; own worst = the costliest call position, each"
+echo "   taken at the least of three passes, without what the machine did to single calls;"
+echo "   timer = what the clock reads add to a call)"
 if ! "$dir/bench/quellar_call_bench" --benchmark_out="$results/call_bench.csv" --benchmark_out_format=csv \
   >"$results/call_bench.txt" 2>&1; then
   cat "$results/call_bench.txt"
@@ -56,15 +58,16 @@ awk -F, '
     block = part[2]; rate = part[3]; lifter = part[4]
     sub(/.*:/, "", block); sub(/.*:/, "", rate); sub(/.*:/, "", lifter)
     if (!printed++)
-      printf "  %5s %6s %6s %9s %8s %9s %9s %8s %8s %8s\n", "block", "rate", "lifter", "budget us",
-             "mean us", "p99.9 us", "worst us", "p99.9 %", "worst %", "timer us"
+      printf "  %5s %6s %6s %9s %8s %9s %9s %8s %8s %9s %8s %8s\n", "block", "rate", "lifter", "budget us",
+             "mean us", "p99.9 us", "worst us", "p99.9 %", "worst %", "own worst", "own %", "timer us"
     if (field("error_occurred") == "true") {
       printf "  %5s %6s %6s  failed: %s\n", block, rate, lifter == 1 ? "on" : "off", field("error_message")
       next
     }
-    printf "  %5d %6d %6s %9.1f %8.2f %9.1f %9.1f %7.1f%% %7.1f%% %8.2f\n", block, rate,
+    printf "  %5d %6d %6s %9.1f %8.2f %9.1f %9.1f %7.1f%% %7.1f%% %9.1f %7.1f%% %8.2f\n", block, rate,
            lifter == 1 ? "on" : "off", field("budget_us"), field("mean_us"), field("p999_us"),
-           field("worst_us"), field("p999_pct_budget"), field("worst_pct_budget"), field("timer_us")
+           field("worst_us"), field("p999_pct_budget"), field("worst_pct_budget"), field("own_worst_us"),
+           field("own_worst_pct_budget"), field("timer_us")
   }' "$results/call_bench.csv"
 
 # --- 2. Whole renders against ffmpeg ------------------------------------------------
