@@ -7,6 +7,7 @@
 
 #include "engine/fft.h"
 #include "engine/frame_length.h"
+#include "engine/vector_math.h"
 
 namespace quellar {
 
@@ -76,7 +77,9 @@ TCentreProcessor::TCentreProcessor(uint32_t seed)
       GainR(kMaxBins, 0.0f),
       DryL(2 * kMaxBins, 0.0f),
       DryR(2 * kMaxBins, 0.0f),
-      Noise(seed) {}
+      Noise(seed) {
+  PrepareVectorMath();
+}
 
 float TCentreProcessor::CentreWeight(int k) const { return k >= 0 && k < kMaxBins ? CentreTable[k] : 0.0f; }
 
