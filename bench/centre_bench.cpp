@@ -1,7 +1,7 @@
 // ProcessSpectra per frame at N = 4096 on noise spectra, lifter off and on, with
-// the per-bin conversions on libm (the reference) and on the batch functions of
-// the best path this processor runs; and the conversions alone, one slice of
-// 256 bins of the lifter's and the centre analysis' per-bin passes at a time.
+// the per-bin conversions (the lifter's and the centre analysis' phases) on libm,
+// the reference, and on the batch functions of each instruction set this
+// processor runs; and the lifter's conversions alone, one 256-bin slice at a time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,22 +59,30 @@ quellar::tFrameSettings Settings(bool lifter) {
   return quellar::FrameSettingsOf(values, 44100.0f);
 }
 
-// state.range(1): 0 runs the conversions on libm, 1 on the best batch path.
+// state.range(1): the tVectorMathPath of the conversions (Reference: libm). Null
+// when this processor cannot run it.
 const char* ChooseMath(benchmark::State& state) {
-  const bool fast = state.range(1) != 0;
-  const quellar::tVectorMathPath path = fast ? quellar::BestVectorMathPath() : quellar::tVectorMathPath::Reference;
-  quellar::SetVectorMathPathForTesting(path);
+  const auto path = static_cast<quellar::tVectorMathPath>(state.range(1));
+  if (!quellar::SetVectorMathPathForTesting(path)) {
+    state.SkipWithError("this processor cannot run that instruction set");
+    return nullptr;
+  }
   return path == quellar::tVectorMathPath::Reference ? "libm"
          : path == quellar::tVectorMathPath::Avx2    ? "AVX2"
          : path == quellar::tVectorMathPath::Sse2    ? "SSE2"
                                                      : "scalar";
 }
 
+constexpr int kLibm = static_cast<int>(quellar::tVectorMathPath::Reference);
+constexpr int kSse2 = static_cast<int>(quellar::tVectorMathPath::Sse2);
+constexpr int kAvx2 = static_cast<int>(quellar::tVectorMathPath::Avx2);
+
 void RestoreMath() { quellar::SetVectorMathPathForTesting(quellar::BestVectorMathPath()); }
 
 void BM_ProcessSpectra(benchmark::State& state) {
   const bool lifter = state.range(0) != 0;
   const char* math = ChooseMath(state);
+  if (math == nullptr) return;
   const tFrames frames = NoiseFrames();
   auto proc = std::make_unique<quellar::TCentreProcessor>(1u);
   proc->ReserveLifter(kN);
@@ -90,12 +98,13 @@ void BM_ProcessSpectra(benchmark::State& state) {
   state.SetLabel(std::string(lifter ? "lifter on, " : "lifter off, ") + math);
   RestoreMath();
 }
-BENCHMARK(BM_ProcessSpectra)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessSpectra)->ArgsProduct({{0, 1}, {kLibm, kSse2, kAvx2}})->Unit(benchmark::kMicrosecond);
 
 // One slice of the lifter's way into log-polar form, and one of its way back,
 // on bins 512 .. 767 of the left channel (inside the tilt band's neighbourhood).
 void BM_LifterToLogPolarSlice(benchmark::State& state) {
   const char* math = ChooseMath(state);
+  if (math == nullptr) return;
   const tFrames frames = NoiseFrames();
   const quellar::tLifterFrame f = quellar::MakeLifterFrame(Settings(true), kN);
   std::vector<float> p = frames.left;
@@ -110,10 +119,11 @@ void BM_LifterToLogPolarSlice(benchmark::State& state) {
   state.SetLabel(math);
   RestoreMath();
 }
-BENCHMARK(BM_LifterToLogPolarSlice)->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LifterToLogPolarSlice)->ArgsProduct({{0}, {kLibm, kSse2, kAvx2}})->Unit(benchmark::kMicrosecond);
 
 void BM_LifterToSpectrumSlice(benchmark::State& state) {
   const char* math = ChooseMath(state);
+  if (math == nullptr) return;
   const tFrames frames = NoiseFrames();
   const quellar::tLifterFrame f = quellar::MakeLifterFrame(Settings(true), kN);
   std::vector<float> p = frames.left;
@@ -129,6 +139,6 @@ void BM_LifterToSpectrumSlice(benchmark::State& state) {
   state.SetLabel(math);
   RestoreMath();
 }
-BENCHMARK(BM_LifterToSpectrumSlice)->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LifterToSpectrumSlice)->ArgsProduct({{0}, {kLibm, kSse2, kAvx2}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
