@@ -43,6 +43,7 @@ struct tFrames {
 };
 
 tFrames NoiseFrames() {
+  quellar::PrepareFFT(kN);  // the fast transforms, as the engine has them
   std::mt19937 gen(7);
   std::normal_distribution<float> dist(0.0f, 0.1f);
   std::vector<float> common(kN);
