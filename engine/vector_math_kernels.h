@@ -18,9 +18,7 @@
 // of the result over the reduced range).
 #pragma once
 
-#include <array>
 #include <bit>
-#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -127,8 +125,8 @@ constexpr double kAtanLo[18] = {
 // terms split at the largest power of two below their count, and the halves
 // joined by p[k] (Estrin's scheme: a chain of about log2(count) products and sums
 // instead of count of each).
-template <class L, int lo, int hi, size_t n>
-QUELLAR_LANES_TARGET inline typename L::V Estrin(const typename L::V* p, const std::array<double, n>& c) {
+template <class L, int lo, int hi>
+QUELLAR_LANES_TARGET inline typename L::V Estrin(const typename L::V* p, const double* c) {
   if constexpr (hi - lo == 1) {
     return L::Set(c[lo]);
   } else {
@@ -142,7 +140,7 @@ template <class L, class... C>
 QUELLAR_LANES_TARGET inline typename L::V Polynomial(typename L::V x, C... c) {
   constexpr int n = sizeof...(C);
   static_assert(n >= 1 && n <= 16);
-  const std::array<double, n> coefficients{c...};
+  const double coefficients[n] = {c...};
   typename L::V p[4] = {x, x, x, x};
   for (int k = 1; k < 4; ++k) p[k] = L::Mul(p[k - 1], p[k - 1]);
   return Estrin<L, 0, n>(p, coefficients);
