@@ -165,11 +165,8 @@ TEST_P(tFastMath, ExpIsWithinAFewUlpsOfLibm) {
     const std::vector<double> x = Samples(r, kSamples, 2u);
     std::vector<double> y(x.size());
     VectorExp(x.data(), y.data(), kSamples);
-    tErrors e;
-    for (int i = 0; i < kSamples; ++i) {
-      // Denormal results carry fewer bits: an ulp there is relative to 2^-1074.
-      e.Add(x[i], y[i], std::exp(x[i]));
-    }
+    tErrors e;  // among denormal results the distance counts steps of 2^-1074
+    for (int i = 0; i < kSamples; ++i) e.Add(x[i], y[i], std::exp(x[i]));
     ExpectClose(e, std::string("exp over ") + r.name);
   }
 }
