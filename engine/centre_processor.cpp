@@ -7,6 +7,7 @@
 
 #include "engine/fft.h"
 #include "engine/frame_length.h"
+#include "engine/vector_math.h"
 
 namespace quellar {
 
@@ -42,6 +43,14 @@ int LifterSlices(int N) { return 4 * RangesOf(N / 2 + 1) + 5; }
 // c = 2 * profile - 1.
 float ProfileWeight(double c, double w) { return static_cast<float>(c < 0.0 ? 1.0 + c * w : 1.0 - c * (1.0 - w)); }
 
+// Bins per batch of AnalysisPass' phases.
+constexpr int kPhaseBatch = 128;
+
+// PhaseOf's real part: magnitudes below kTinyReal count as +kTinyReal. With it,
+// PhaseOf(re, im) is ReferencePhase(PhaseOfReal(re), im) rounded to float (for a
+// NaN im, both give NaN).
+double PhaseOfReal(float re) { return std::fabs(static_cast<double>(re)) < kTinyReal ? kTinyReal : re; }
+
 }  // namespace
 
 float PhaseOf(float re, float im) {
@@ -76,7 +85,9 @@ TCentreProcessor::TCentreProcessor(uint32_t seed)
       GainR(kMaxBins, 0.0f),
       DryL(2 * kMaxBins, 0.0f),
       DryR(2 * kMaxBins, 0.0f),
-      Noise(seed) {}
+      Noise(seed) {
+  PrepareVectorMath();
+}
 
 float TCentreProcessor::CentreWeight(int k) const { return k >= 0 && k < kMaxBins ? CentreTable[k] : 0.0f; }
 
@@ -128,48 +139,74 @@ void TCentreProcessor::UpdateProfiles(int N, const tFrameSettings& s) {
   }
 }
 
+bool TCentreProcessor::LevelsAgree(const float* left, const float* right, int k, const tFrameValues& v) {
+  const float reL = left[2 * k];
+  const float imL = left[2 * k + 1];
+  const float reR = right[2 * k];
+  const float imR = right[2 * k + 1];
+  DryL[2 * k] = reL;
+  DryL[2 * k + 1] = imL;
+  DryR[2 * k] = reR;
+  DryR[2 * k + 1] = imR;
+
+  const float f = v.FrequencyOf(k);
+  if (!(v.bassHz < f && f < v.trebHz)) return false;
+
+  const double powerL = static_cast<double>(reL) * reL + static_cast<double>(imL) * imL;
+  const double powerR = static_cast<double>(reR) * reR + static_cast<double>(imR) * imR;
+  if (!(powerL > kSilentPower && powerR > kSilentPower)) return false;
+  const double al = std::sqrt(powerL);
+  const double ar = std::sqrt(powerR);
+  if (v.isolate) {
+    GainL[k] = al > ar ? static_cast<float>(ar / al) : 1.0f;
+    GainR[k] = al > ar ? 1.0f : static_cast<float>(al / ar);
+  } else {
+    GainL[k] = al > ar ? static_cast<float>((al - ar) / al) : 0.0f;
+    GainR[k] = al > ar ? 0.0f : static_cast<float>((ar - al) / ar);
+  }
+  const double rel = std::fabs(al - ar) / std::min(al, ar);
+  return static_cast<double>(v.width) * CentreTable[k] > rel;
+}
+
 void TCentreProcessor::AnalysisPass(const float* left, const float* right, int begin, int end, const tFrameValues& v) {
-  for (int k = begin; k < end; ++k) {
-    const float reL = left[2 * k];
-    const float imL = left[2 * k + 1];
-    const float reR = right[2 * k];
-    const float imR = right[2 * k + 1];
-    DryL[2 * k] = reL;
-    DryL[2 * k + 1] = imL;
-    DryR[2 * k] = reR;
-    DryR[2 * k + 1] = imR;
-
-    const float f = v.FrequencyOf(k);
-    if (!(v.bassHz < f && f < v.trebHz)) {
-      BinIsCentre[k] = 0;
-      continue;
-    }
-
-    bool levelPass = false;
-    const double powerL = static_cast<double>(reL) * reL + static_cast<double>(imL) * imL;
-    const double powerR = static_cast<double>(reR) * reR + static_cast<double>(imR) * imR;
-    if (powerL > kSilentPower && powerR > kSilentPower) {
-      const double al = std::sqrt(powerL);
-      const double ar = std::sqrt(powerR);
-      if (v.isolate) {
-        GainL[k] = al > ar ? static_cast<float>(ar / al) : 1.0f;
-        GainR[k] = al > ar ? 1.0f : static_cast<float>(al / ar);
-      } else {
-        GainL[k] = al > ar ? static_cast<float>((al - ar) / al) : 0.0f;
-        GainR[k] = al > ar ? 0.0f : static_cast<float>((ar - al) / ar);
+  if (VectorMathPath() == tVectorMathPath::Reference) {
+    for (int k = begin; k < end; ++k) {
+      // The phases only matter for a bin whose levels agree.
+      if (!LevelsAgree(left, right, k, v)) {
+        BinIsCentre[k] = 0;
+        continue;
       }
-      const double rel = std::fabs(al - ar) / std::min(al, ar);
-      levelPass = static_cast<double>(v.width) * CentreTable[k] > rel;
+      const float d = PhaseDistance(PhaseOf(left[2 * k], left[2 * k + 1]), PhaseOf(right[2 * k], right[2 * k + 1]));
+      BinIsCentre[k] = static_cast<double>(v.phaseWin) * PhaseTable[k] > d ? 1 : 0;
     }
-
-    // The phases only matter for a bin whose levels agree.
-    if (!levelPass) {
-      BinIsCentre[k] = 0;
-      continue;
+    return;
+  }
+  // The same with the phases of the bins whose levels agree taken together, by
+  // VectorPhase, kPhaseBatch bins at a time.
+  int bins[kPhaseBatch];
+  double reL[kPhaseBatch], imL[kPhaseBatch], reR[kPhaseBatch], imR[kPhaseBatch];
+  for (int first = begin; first < end; first += kPhaseBatch) {
+    const int last = std::min(first + kPhaseBatch, end);
+    int count = 0;
+    for (int k = first; k < last; ++k) {
+      if (!LevelsAgree(left, right, k, v)) {
+        BinIsCentre[k] = 0;
+        continue;
+      }
+      bins[count] = k;
+      reL[count] = PhaseOfReal(left[2 * k]);
+      imL[count] = left[2 * k + 1];
+      reR[count] = PhaseOfReal(right[2 * k]);
+      imR[count] = right[2 * k + 1];
+      ++count;
     }
-    const float d = PhaseDistance(PhaseOf(reL, imL), PhaseOf(reR, imR));
-    const bool phasePass = static_cast<double>(v.phaseWin) * PhaseTable[k] > d;
-    BinIsCentre[k] = phasePass ? 1 : 0;
+    VectorPhase(reL, imL, reL, count);
+    VectorPhase(reR, imR, reR, count);
+    for (int j = 0; j < count; ++j) {
+      const int k = bins[j];
+      const float d = PhaseDistance(static_cast<float>(reL[j]), static_cast<float>(reR[j]));
+      BinIsCentre[k] = static_cast<double>(v.phaseWin) * PhaseTable[k] > d ? 1 : 0;
+    }
   }
 }
 

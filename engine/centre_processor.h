@@ -95,6 +95,9 @@ class TCentreProcessor final : public IFrameStage {
   void BeginFrame(float* left, float* right, int N, const tFrameSettings& s);
   void LifterSlice(int slice, float* left, float* right, int N);
   void EndFrame(float* left, float* right, int N);
+  // Bin k's dry copy, band and level test (the gains with it): true when the bin's
+  // phases decide whether it is centre.
+  bool LevelsAgree(const float* left, const float* right, int k, const tFrameValues& v);
   void AnalysisPass(const float* left, const float* right, int begin, int end, const tFrameValues& v);
   void StoreDryBelow(const float* left, const float* right, int N, const tFrameValues& v);
   void ApplyPass(float* left, float* right, int N, const tFrameValues& v);

@@ -12,7 +12,6 @@ namespace quellar {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kPowerFloor = 1e-9;
 // Far beyond any array index, far inside int64_t: indices are clamped to it
 // before conversion, so no float-to-integer conversion can overflow.
 constexpr double kIndexLimit = 1099511627776.0;  // 2^40
@@ -32,36 +31,6 @@ double Quotient(double a, double b) {
 int64_t ClampedIndex(double integral) { return static_cast<int64_t>(std::clamp(integral, -kIndexLimit, kIndexLimit)); }
 
 }  // namespace
-
-tLogPolar RectToLogPolar(float re, float im, tLifterNoise& noise) {
-  float p = static_cast<float>(static_cast<double>(re) * re + static_cast<double>(im) * im);
-  if (p < kPowerFloor) {
-    const double u = static_cast<double>(noise() - tLifterNoise::min()) /
-                     (static_cast<double>(tLifterNoise::max() - tLifterNoise::min()) + 1.0);
-    p = static_cast<float>((u + 1.0) * kPowerFloor / 2.0);
-  }
-  const float logMagnitude = static_cast<float>(0.5 * std::log(static_cast<double>(p)));
-
-  const double r = re;
-  const double i = im;
-  double phase;
-  if (r > 0.0) {
-    phase = std::atan(i / r);
-  } else if (r == 0.0) {
-    phase = i > 0.0 ? kPi / 2.0 : (i < 0.0 ? -kPi / 2.0 : 0.0);
-  } else if (i >= 0.0) {
-    phase = std::atan(i / r) + kPi;
-  } else {
-    phase = std::atan(i / r) - kPi;  // also NaN for a NaN real part
-  }
-  return {logMagnitude, static_cast<float>(phase)};
-}
-
-tRect LogPolarToRect(float logMagnitude, float phase) {
-  const double magnitude = std::exp(static_cast<double>(logMagnitude));
-  return {static_cast<float>(magnitude * std::cos(static_cast<double>(phase))),
-          static_cast<float>(magnitude * std::sin(static_cast<double>(phase)))};
-}
 
 void AddNode(float* curve, int N, int centre, float weight, int width) {
   if (curve == nullptr || N < 1) return;
@@ -118,26 +87,6 @@ double TiltAt(const tLifterFrame& f, int64_t k) {
   return 1.0 + 10.0 * 0.5 * static_cast<double>(k - f.i0) / static_cast<double>(f.i1 - f.i0);
 }
 
-void SpectrumToLogPolar(float* p, const tLifterFrame& f, tLifterNoise& noise) {
-  SpectrumToLogPolar(p, f, noise, 0, f.N / 2 + 1);
-}
-
-void SpectrumToLogPolar(float* p, const tLifterFrame& f, tLifterNoise& noise, int begin, int end) {
-  end = std::min(end, f.N / 2 + 1);
-  for (int k = std::max(begin, 0); k < end; ++k) {
-    float re = p[2 * k];
-    float im = p[2 * k + 1];
-    if (f.i0 <= k && k <= f.i1) {
-      const double t = TiltAt(f, k);
-      re = static_cast<float>(re * t);
-      im = static_cast<float>(im * t);
-    }
-    const tLogPolar lp = RectToLogPolar(re, im, noise);
-    p[2 * k] = lp.logMagnitude;
-    p[2 * k + 1] = lp.phase;
-  }
-}
-
 void LogPolarToCepstrum(float* p, int N) {
   PackNyquist(p, N);
   RealFFT(p, N / 2, -1);
@@ -184,24 +133,6 @@ void CepstrumToLogPolar(float* p, int N) {
   for (int i = 0; i < N; ++i) p[i] = static_cast<float>(p[i] / half);
   RealFFT(p, N / 2, +1);
   UnpackNyquist(p, N);
-}
-
-void LogPolarToSpectrum(float* p, const tLifterFrame& f) { LogPolarToSpectrum(p, f, 0, f.N / 2 + 1); }
-
-void LogPolarToSpectrum(float* p, const tLifterFrame& f, int begin, int end) {
-  end = std::min(end, f.N / 2 + 1);
-  for (int k = std::max(begin, 0); k < end; ++k) {
-    const tRect r = LogPolarToRect(p[2 * k], p[2 * k + 1]);
-    float re = r.re;
-    float im = r.im;
-    if (f.i0 <= k && k <= f.i1) {
-      const double t = TiltAt(f, k);
-      re = static_cast<float>(re / t);
-      im = static_cast<float>(im / t);
-    }
-    p[2 * k] = re;
-    p[2 * k + 1] = im;
-  }
 }
 
 int TrackAndLift(float* cL, float* cR, const tLifterFrame& f, float* curve, int curveLen) {

@@ -11,7 +11,10 @@
 //   rectangular form and undo the tilt.
 // - The lifter curve is the caller's array of at least N floats; nothing here
 //   allocates. Near-silent bins receive a random magnitude from the caller's
-//   generator.
+//   generator, drawn bin by bin in ascending order.
+// - The per-bin conversions (log_polar.cpp) run on the batch functions of
+//   vector_math.h, or on libm bin by bin when its path is the reference; a bin's
+//   floats agree between the two but for rare ones a float apart.
 // - Latency: none. The tracker keeps no state between frames.
 // - Every float that becomes an index is clamped first, so absurd parameter values
 //   (huge, negative, NaN, infinite) only give empty ranges or skipped nodes.
