@@ -149,6 +149,16 @@ void VectorPhase(const double* re, const double* im, double* phase, int count) {
   }
 }
 
+const char* VectorMathPathName(tVectorMathPath path) {
+  switch (path) {
+    case tVectorMathPath::Reference: return "reference";
+    case tVectorMathPath::Scalar: return "scalar";
+    case tVectorMathPath::Sse2: return "sse2";
+    case tVectorMathPath::Avx2: return "avx2";
+  }
+  return "?";
+}
+
 tVectorMathPath BestVectorMathPath() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
@@ -173,15 +183,9 @@ void PrepareVectorMath() {
   static const bool prepared = [] {
     tVectorMathPath path = BestVectorMathPath();
     if (const char* name = std::getenv("QUELLAR_VECTOR_MATH")) {
-      const struct {
-        const char* name;
-        tVectorMathPath path;
-      } names[] = {{"reference", tVectorMathPath::Reference},
-                   {"scalar", tVectorMathPath::Scalar},
-                   {"sse2", tVectorMathPath::Sse2},
-                   {"avx2", tVectorMathPath::Avx2}};
-      for (const auto& n : names) {
-        if (std::strcmp(name, n.name) == 0 && Runs(n.path)) path = n.path;
+      for (const tVectorMathPath named :
+           {tVectorMathPath::Reference, tVectorMathPath::Scalar, tVectorMathPath::Sse2, tVectorMathPath::Avx2}) {
+        if (std::strcmp(name, VectorMathPathName(named)) == 0 && Runs(named)) path = named;
       }
     }
     int unset = kPathUnset;

@@ -48,6 +48,9 @@ double ReferencePhase(double re, double im);
 // Which implementation the functions above run.
 enum class tVectorMathPath : int { Reference, Scalar, Sse2, Avx2 };
 
+// The path's name as QUELLAR_VECTOR_MATH takes it: reference, scalar, sse2, avx2.
+const char* VectorMathPathName(tVectorMathPath path);
+
 // The best this processor runs: Avx2, Sse2 (every x86-64), Scalar elsewhere.
 tVectorMathPath BestVectorMathPath();
 // The path in use now.

@@ -350,12 +350,14 @@ QUELLAR_LANES_TARGET inline const double* Padded(const double* x, int i, int cou
   return buffer;
 }
 
-template <class L>
-QUELLAR_LANES_TARGET inline void LogArray(const double* x, double* y, int count) {
+// y[i] = F(x[i]) kWidth elements at a time; the last, partial group is padded
+// with `pad`, a value F takes without fault.
+template <class L, typename L::V (*F)(typename L::V)>
+QUELLAR_LANES_TARGET inline void MapArray(const double* x, double* y, int count, double pad) {
   double buffer[L::kWidth];
   for (int i = 0; i < count; i += L::kWidth) {
     const bool full = i + L::kWidth <= count;
-    const typename L::V v = Log<L>(L::Load(full ? x + i : Padded<L>(x, i, count, 1.0, buffer)));
+    const typename L::V v = F(L::Load(full ? x + i : Padded<L>(x, i, count, pad, buffer)));
     if (full) {
       L::Store(y + i, v);
     } else {
@@ -366,18 +368,13 @@ QUELLAR_LANES_TARGET inline void LogArray(const double* x, double* y, int count)
 }
 
 template <class L>
+QUELLAR_LANES_TARGET inline void LogArray(const double* x, double* y, int count) {
+  MapArray<L, Log<L>>(x, y, count, 1.0);
+}
+
+template <class L>
 QUELLAR_LANES_TARGET inline void ExpArray(const double* x, double* y, int count) {
-  double buffer[L::kWidth];
-  for (int i = 0; i < count; i += L::kWidth) {
-    const bool full = i + L::kWidth <= count;
-    const typename L::V v = Exp<L>(L::Load(full ? x + i : Padded<L>(x, i, count, 0.0, buffer)));
-    if (full) {
-      L::Store(y + i, v);
-    } else {
-      L::Store(buffer, v);
-      for (int l = 0; i + l < count; ++l) y[i + l] = buffer[l];
-    }
-  }
+  MapArray<L, Exp<L>>(x, y, count, 0.0);
 }
 
 template <class L>

@@ -46,16 +46,6 @@ constexpr int kRareFloats = 4;
 
 const tVectorMathPath kFastPaths[] = {tVectorMathPath::Scalar, tVectorMathPath::Sse2, tVectorMathPath::Avx2};
 
-const char* PathName(tVectorMathPath path) {
-  switch (path) {
-    case tVectorMathPath::Reference: return "Reference";
-    case tVectorMathPath::Scalar: return "Scalar";
-    case tVectorMathPath::Sse2: return "Sse2";
-    case tVectorMathPath::Avx2: return "Avx2";
-  }
-  return "?";
-}
-
 // Puts back the best path at the end of each test.
 class tLifterMath : public ::testing::Test {
  protected:
@@ -216,7 +206,7 @@ TEST_F(tLifterMath, ToLogPolarIsWithinOneFloatOfTheReferenceAndDrawsTheFloorInOr
     SpectrumToLogPolar(want.data(), f, wantNoise);
     for (tVectorMathPath path : kFastPaths) {
       if (!SetVectorMathPathForTesting(path)) continue;
-      SCOPED_TRACE(std::string(c.name) + " on " + PathName(path));
+      SCOPED_TRACE(std::string(c.name) + " on " + VectorMathPathName(path));
       // In the engine's slices, one channel after the other on one generator.
       std::vector<float> got = c.spectrum.Copy();
       tLifterNoise noise(5u);
@@ -265,7 +255,7 @@ TEST_F(tLifterMath, ToSpectrumIsWithinOneFloatOfTheReference) {
 
   for (tVectorMathPath path : kFastPaths) {
     if (!SetVectorMathPathForTesting(path)) continue;
-    SCOPED_TRACE(PathName(path));
+    SCOPED_TRACE(VectorMathPathName(path));
     std::vector<float> got = logPolar;
     for (int begin = 0; begin <= kN / 2; begin += TCentreProcessor::kBinsPerSlice) {
       LogPolarToSpectrum(got.data(), f, begin, begin + TCentreProcessor::kBinsPerSlice);
@@ -307,7 +297,7 @@ TEST_F(tLifterMath, EveryFastPathGivesTheSameFrames) {
     for (tVectorMathPath path : {tVectorMathPath::Sse2, tVectorMathPath::Avx2}) {
       if (!SetVectorMathPathForTesting(path)) continue;
       const tFrameOutput got = ProcessFrames(signal, path, s, 6);
-      SCOPED_TRACE(std::string(signal.name) + " on " + PathName(path));
+      SCOPED_TRACE(std::string(signal.name) + " on " + VectorMathPathName(path));
       for (size_t frame = 0; frame < got.left.size(); ++frame) {
         ASSERT_EQ(got.left[frame], scalar.left[frame]) << "frame " << frame;
         ASSERT_EQ(got.right[frame], scalar.right[frame]) << "frame " << frame;
@@ -361,8 +351,8 @@ TEST_F(tLifterMath, RendersStayWithin1e6OfTheReferenceAndMatchAcrossPaths) {
     for (tVectorMathPath path : {tVectorMathPath::Sse2, tVectorMathPath::Avx2}) {
       if (!SetVectorMathPathForTesting(path)) continue;
       const testing::tStereo got = Render(signal, c.rate, 2.5, c.isolate, path);
-      EXPECT_EQ(got.left, scalar.left) << PathName(path);
-      EXPECT_EQ(got.right, scalar.right) << PathName(path);
+      EXPECT_EQ(got.left, scalar.left) << VectorMathPathName(path);
+      EXPECT_EQ(got.right, scalar.right) << VectorMathPathName(path);
     }
   }
 }

@@ -63,16 +63,6 @@ std::string Show(double x) {
   return text;
 }
 
-const char* PathName(tVectorMathPath path) {
-  switch (path) {
-    case tVectorMathPath::Reference: return "Reference";
-    case tVectorMathPath::Scalar: return "Scalar";
-    case tVectorMathPath::Sse2: return "Sse2";
-    case tVectorMathPath::Avx2: return "Avx2";
-  }
-  return "?";
-}
-
 // A range of arguments: uniform in [lo, hi], or uniform in log |x| between lo and
 // hi (both positive) with random signs when `signs`.
 struct tRange {
@@ -98,7 +88,8 @@ std::vector<double> Samples(const tRange& r, int count, unsigned seed) {
 class tFastMath : public ::testing::TestWithParam<tVectorMathPath> {
  protected:
   void SetUp() override {
-    if (!SetVectorMathPathForTesting(GetParam())) GTEST_SKIP() << PathName(GetParam()) << " is not available here";
+    if (!SetVectorMathPathForTesting(GetParam()))
+      GTEST_SKIP() << VectorMathPathName(GetParam()) << " is not available here";
   }
   void TearDown() override { SetVectorMathPathForTesting(BestVectorMathPath()); }
 };
@@ -310,7 +301,9 @@ TEST_P(tFastMath, PhaseFollowsTheReferenceConventions) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, tFastMath,
                          ::testing::Values(tVectorMathPath::Scalar, tVectorMathPath::Sse2, tVectorMathPath::Avx2),
-                         [](const ::testing::TestParamInfo<tVectorMathPath>& info) { return PathName(info.param); });
+                         [](const ::testing::TestParamInfo<tVectorMathPath>& info) {
+                           return VectorMathPathName(info.param);
+                         });
 
 // ---------------------------------------------------------------------------
 // The same bits on every path.
@@ -371,7 +364,7 @@ TEST_F(tMathPathsAgree, SseAndAvxGiveTheScalarBitsForEveryLengthAndArgument) {
     for (tVectorMathPath path : {tVectorMathPath::Sse2, tVectorMathPath::Avx2}) {
       if (!SetVectorMathPathForTesting(path)) continue;
       const tResults fast = RunAll(x, y, count);
-      const std::string where = std::string(PathName(path)) + ", count " + std::to_string(count);
+      const std::string where = std::string(VectorMathPathName(path)) + ", count " + std::to_string(count);
       EXPECT_EQ(BitDifference("log", fast.log, scalar.log), "") << where;
       EXPECT_EQ(BitDifference("exp", fast.exp, scalar.exp), "") << where;
       EXPECT_EQ(BitDifference("sin", fast.sine, scalar.sine), "") << where;
@@ -397,11 +390,11 @@ TEST_F(tMathPathsAgree, OutputsMayBeTheirInputs) {
     std::vector<double> sine(count);
     VectorSinCos(d.data(), sine.data(), d.data(), count);
     VectorPhase(x.data(), e.data(), e.data(), count);
-    EXPECT_EQ(BitDifference("log", a, apart.log), "") << PathName(path);
-    EXPECT_EQ(BitDifference("exp", b, apart.exp), "") << PathName(path);
-    EXPECT_EQ(BitDifference("sin in place", c, apart.sine), "") << PathName(path);
-    EXPECT_EQ(BitDifference("cos in place", d, apart.cosine), "") << PathName(path);
-    EXPECT_EQ(BitDifference("phase in place", e, apart.phase), "") << PathName(path);
+    EXPECT_EQ(BitDifference("log", a, apart.log), "") << VectorMathPathName(path);
+    EXPECT_EQ(BitDifference("exp", b, apart.exp), "") << VectorMathPathName(path);
+    EXPECT_EQ(BitDifference("sin in place", c, apart.sine), "") << VectorMathPathName(path);
+    EXPECT_EQ(BitDifference("cos in place", d, apart.cosine), "") << VectorMathPathName(path);
+    EXPECT_EQ(BitDifference("phase in place", e, apart.phase), "") << VectorMathPathName(path);
   }
 }
 
