@@ -101,15 +101,20 @@ void BM_ProcessSpectra(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessSpectra)->ArgsProduct({{0, 1}, {kLibm, kSse2, kAvx2}})->Unit(benchmark::kMicrosecond);
 
+// The left channel of NoiseFrames with its Nyquist bin unpacked, as the lifter takes it.
+std::vector<float> UnpackedLeft() {
+  std::vector<float> p = NoiseFrames().left;
+  quellar::UnpackNyquist(p.data(), kN);
+  return p;
+}
+
 // One slice of the lifter's way into log-polar form, and one of its way back,
 // on bins 512 .. 767 of the left channel (inside the tilt band's neighbourhood).
 void BM_LifterToLogPolarSlice(benchmark::State& state) {
   const char* math = ChooseMath(state);
   if (math == nullptr) return;
-  const tFrames frames = NoiseFrames();
   const quellar::tLifterFrame f = quellar::MakeLifterFrame(Settings(true), kN);
-  std::vector<float> p = frames.left;
-  quellar::UnpackNyquist(p.data(), kN);
+  std::vector<float> p = UnpackedLeft();
   const std::vector<float> spectrum = p;
   quellar::tLifterNoise noise(1u);
   for (auto _ : state) {
@@ -125,10 +130,8 @@ BENCHMARK(BM_LifterToLogPolarSlice)->ArgsProduct({{0}, {kLibm, kSse2, kAvx2}})->
 void BM_LifterToSpectrumSlice(benchmark::State& state) {
   const char* math = ChooseMath(state);
   if (math == nullptr) return;
-  const tFrames frames = NoiseFrames();
   const quellar::tLifterFrame f = quellar::MakeLifterFrame(Settings(true), kN);
-  std::vector<float> p = frames.left;
-  quellar::UnpackNyquist(p.data(), kN);
+  std::vector<float> p = UnpackedLeft();
   quellar::tLifterNoise noise(1u);
   quellar::SpectrumToLogPolar(p.data(), f, noise);
   const std::vector<float> logPolar = p;
