@@ -15,7 +15,7 @@
 #include "engine/centre_processor.h"
 #include "engine/lifter.h"
 #include "engine/vector_math.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/centre_processor.h"
 #include "engine/frame_stage.h"
 #include "platform/os/fpu_guard.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/parameter_table.h"
+#include "core/parameter_table.h"
 
 namespace quellar::layout {
 

@@ -5,7 +5,7 @@
 
 #include "editor/plugin_utils.h"
 #include "engine/round_half_even.h"
-#include "shell/pitch.h"
+#include "core/pitch.h"
 #include "platform/ui/colour.h"
 #include "shell/parameter_texts.h"
 

@@ -31,7 +31,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/surface.h"
-#include "shell/parameter_table.h"
+#include "core/parameter_table.h"
 
 namespace quellar {
 

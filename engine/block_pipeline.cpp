@@ -60,36 +60,63 @@ void TBlockPipeline::Prime() {
 
 void TBlockPipeline::ProcessBlock(float** inputs, float** outputs, int32_t sampleFrames, bool replacing,
                                   const tFrameSettings& settings, IFrameStage& stage) noexcept {
-  if (busy_.test_and_set(std::memory_order_acquire)) return;
+  if (busy_.test_and_set(std::memory_order_acquire)) {
+    // Another call of this pipeline is running (a host calling from two threads):
+    // this one is turned away, and must not leave the host's buffers playing.
+    if (replacing) SilenceOutputs(outputs, sampleFrames);
+    return;
+  }
   try {
     if (restartRequested_.exchange(false, std::memory_order_acq_rel)) {
       primed_ = false;
+      job_.Cancel();
       channel_.Clear();
+      stage.Restart();
     }
-    blockBuffer_.ReadHostInputs(inputs, sampleFrames);
-    if (!primed_) Prime();
-
-    const int32_t blockLength = blockBuffer_.Length();
-    for (int32_t s = 0;;) {
-      RunEvents(settings, stage);
-      if (s >= blockLength) break;
-      const int32_t e = fifoIn_.Length();
-      const int32_t d = std::min(blockLength - s, SamplesToNextEvent());
-      fifoIn_.LoadFrom(blockBuffer_, s, d, e, true);
-      output_[filling_].LoadFrom(blockBuffer_, s, d, e, false);
-      // The input is copied; its place in the block takes the output.
-      blockBuffer_.LoadFrom(output_[1 - filling_], e, d, s, false);
-      s += d;
-      clock_ += d;
-    }
-    EndJob(job_.PaceTo(clock_, stage));
-
-    blockBuffer_.WriteHostOutputs(outputs, replacing, sampleFrames);
+    // A block longer than the block buffer goes through in pieces that fit it,
+    // so that nothing grows on the audio thread; the output does not depend on
+    // how the signal is cut into blocks.
+    const int32_t piece = blockBuffer_.Capacity();
+    int32_t done = 0;
+    do {
+      const int32_t n = std::min(sampleFrames - done, piece);
+      const float* in[2] = {nullptr, nullptr};
+      float* out[2] = {nullptr, nullptr};
+      for (int c = 0; c < 2; ++c) {
+        if (inputs && inputs[c]) in[c] = inputs[c] + done;
+        if (outputs && outputs[c]) out[c] = outputs[c] + done;
+      }
+      ProcessPiece(in, outputs ? out : nullptr, n, replacing, settings, stage);
+      done += n;
+    } while (done < sampleFrames);
   } catch (...) {
-    // Only storage for an oversized block can fail here; the host hears silence.
+    // Nothing here allocates or throws today; should a stage ever do so, the host hears silence.
     if (replacing) SilenceOutputs(outputs, sampleFrames);
   }
   busy_.clear(std::memory_order_release);
+}
+
+void TBlockPipeline::ProcessPiece(const float* const* inputs, float* const* outputs, int32_t sampleFrames,
+                                  bool replacing, const tFrameSettings& settings, IFrameStage& stage) {
+  blockBuffer_.ReadHostInputs(inputs, sampleFrames);
+  if (!primed_) Prime();
+
+  const int32_t blockLength = blockBuffer_.Length();
+  for (int32_t s = 0;;) {
+    RunEvents(settings, stage);
+    if (s >= blockLength) break;
+    const int32_t e = fifoIn_.Length();
+    const int32_t d = std::min(blockLength - s, SamplesToNextEvent());
+    fifoIn_.LoadFrom(blockBuffer_, s, d, e, true);
+    output_[filling_].LoadFrom(blockBuffer_, s, d, e, false);
+    // The input is copied; its place in the block takes the output.
+    blockBuffer_.LoadFrom(output_[1 - filling_], e, d, s, false);
+    s += d;
+    clock_ += d;
+  }
+  EndJob(job_.PaceTo(clock_, stage));
+
+  blockBuffer_.WriteHostOutputs(outputs, replacing, sampleFrames);
 }
 
 void TBlockPipeline::RunEvents(const tFrameSettings& settings, IFrameStage& stage) {

@@ -22,17 +22,21 @@
 // - replacing overwrites the outputs, otherwise the output is added to them. A
 //   null inputs[1] makes the block mono (both outputs get the one channel); a
 //   null outputs[1] is skipped. Inputs and outputs may be the same arrays.
-// - Real-time: after construction nothing is allocated unless a block is longer
-//   than the block buffer (8192 at first) or the host switches between mono and
-//   stereo input; no locks, no blocking.
+// - Real-time: after construction nothing is allocated, whatever the block's
+//   length (a block longer than the block buffer goes through in pieces) and
+//   however the host switches between mono and stereo input; no locks, no
+//   blocking.
 // - The stage: hand the same one with every block. The steps of a frame run on
 //   the stage of the call they run in.
 // - ProcessBlock never throws. A call that arrives while another block of the
-//   same pipeline runs returns at once and leaves its outputs untouched. A stage
+//   same pipeline runs returns at once: silence in its outputs when replacing,
+//   the outputs untouched when accumulating. A stage
 //   that throws ends its FIFO buffer silently (stretches no frame has written
 //   yet go out unprocessed, delayed by L).
 // - Suspend may come from any thread at any time; it only raises a flag, which
-//   the next block consumes before it touches the FIFO.
+//   the next block consumes before it touches the FIFO: the FIFO, the frames in
+//   flight and the stage (IFrameStage::Restart) start over, and from there the
+//   output is that of a new pipeline and stage.
 #pragma once
 
 #include <atomic>
@@ -75,6 +79,9 @@ class TBlockPipeline {
  private:
   void SetupForSampleRate(float sampleRate);
   void Prime();
+  // A block of at most the block buffer's capacity.
+  void ProcessPiece(const float* const* inputs, float* const* outputs, int32_t sampleFrames, bool replacing,
+                    const tFrameSettings& settings, IFrameStage& stage);
   // Starts the frames whose input is complete, finishes the frame whose output
   // is about to be read and turns the FIFO over when it is full.
   void RunEvents(const tFrameSettings& settings, IFrameStage& stage);

@@ -85,8 +85,14 @@ TCentreProcessor::TCentreProcessor(uint32_t seed)
       GainR(kMaxBins, 0.0f),
       DryL(2 * kMaxBins, 0.0f),
       DryR(2 * kMaxBins, 0.0f),
+      NoiseSeed(seed),
       Noise(seed) {
   PrepareVectorMath();
+}
+
+void TCentreProcessor::Restart() noexcept {
+  Noise.seed(NoiseSeed);
+  TrackedLagOfLastFrame = -1;
 }
 
 float TCentreProcessor::CentreWeight(int k) const { return k >= 0 && k < kMaxBins ? CentreTable[k] : 0.0f; }

@@ -58,6 +58,8 @@ class TCentreProcessor final : public IFrameStage {
   void ProcessSpectra(float* left, float* right, int N, const tFrameSettings& s) noexcept override;
   int SliceCount(int N, const tFrameSettings& s) const noexcept override;
   void ProcessSlice(int slice, float* left, float* right, int N, const tFrameSettings& s) noexcept override;
+  // The noise generator starts over from its seed, as in a new processor.
+  void Restart() noexcept override;
 
   // Rebuilds CentreTable and PhaseTable when N, the bin spacing, the band or a
   // profile differ from the values they were built for.
@@ -126,6 +128,7 @@ class TCentreProcessor final : public IFrameStage {
   std::unique_ptr<float[]> LifterCurve;
   int LifterCurveLen = 0;
   int TrackedLagOfLastFrame = -1;
+  uint32_t NoiseSeed;
   tLifterNoise Noise;
 };
 

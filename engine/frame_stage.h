@@ -23,6 +23,11 @@ class IFrameStage {
   virtual void ProcessSlice(int /*slice*/, float* left, float* right, int N, const tFrameSettings& s) {
     ProcessSpectra(left, right, N, s);
   }
+
+  // The signal path restarts (a suspend): whatever a stage carries from frame to
+  // frame goes back to how it was at construction. Called on the audio thread,
+  // between frames.
+  virtual void Restart() {}
 };
 
 }  // namespace quellar

@@ -52,10 +52,14 @@ void tSmartBuffer::SetLength(int32_t n) {
 
 void tSmartBuffer::SetStereo(bool flag) {
   if (flag == stereo_) return;
-  const int32_t capacity = capacity_;
-  FreeData();
+  // A mono buffer keeps its right channel's storage, so that a host switching
+  // between mono and stereo input costs no allocation; only a buffer that never
+  // had one allocates it.
+  if (flag && !storage_[1] && capacity_ > 0) storage_[1].reset(new float[static_cast<size_t>(capacity_)]());
   stereo_ = flag;
-  SetCapacity(capacity);
+  RefreshChannelTable();
+  for (int c = 0; c < (stereo_ ? 2 : 1); ++c)
+    if (channelTable_[c]) std::fill_n(channelTable_[c], capacity_, 0.0f);
 }
 
 void tSmartBuffer::AssignFormat(const tSmartBuffer& source) {
@@ -132,7 +136,7 @@ void tSmartBuffer::WriteHostOutputs(float* const* outputs, bool replacing, int32
 
 void tSmartBuffer::RefreshChannelTable() {
   channelTable_[0] = storage_[0].get();
-  channelTable_[1] = storage_[1].get();
+  channelTable_[1] = stereo_ ? storage_[1].get() : nullptr;
 }
 
 }  // namespace quellar

@@ -15,7 +15,8 @@
 //   return false before anything changes; otherwise it returns true. It never
 //   throws or allocates.
 // - Nothing here locks; only SetCapacity/SetLength/SetStereo/AssignFormat/Create
-//   can allocate, and only when the capacity grows or the channel count changes.
+//   can allocate, and only when the capacity grows or a buffer gets its first
+//   right channel.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +41,9 @@ class tSmartBuffer {
   void SetCapacity(int32_t n);
   // SetCapacity(n), then Length = n (a negative n gives 0).
   void SetLength(int32_t n);
-  // Changing the channel count reallocates the same capacity (samples lost,
-  // Length kept); setting the current value does nothing.
+  // Changing the channel count zeroes the samples (Length kept) and allocates
+  // only when the buffer never had a right channel: a mono buffer keeps that
+  // storage for a switch back. Setting the current value does nothing.
   void SetStereo(bool flag);
   // Takes the channel count, at least the capacity and the length of source;
   // copies no samples.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/vst2/eff_editor.h"
-#include "shell/parameter_table.h"
+#include "core/parameter_table.h"
 
 namespace quellar {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/vst2/float_text.h"
+#include "core/float_text.h"
 #include "engine/round_half_even.h"
-#include "shell/parameter_units.h"
-#include "shell/pitch.h"
+#include "core/parameter_units.h"
+#include "core/pitch.h"
 
 namespace quellar {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/parameter_table.h"
+#include "core/parameter_table.h"
 
 namespace quellar {
 

@@ -1,25 +1,20 @@
-// TQuellar: the plug-in instance. It holds the sixteen parameters as the host
-// sends them (lock-free atomics: the audio thread reads what the host's threads
-// write), turns them into one snapshot in physical units per host block for its
-// audio engine, and owns the editor bridge when it was given a factory for one.
-//
-// The engine is sized for the sample rate: a rate that needs other sizes builds
-// a new engine in the dispatcher call and swaps it in; the old one is freed once
-// no audio call uses it, so the audio thread never sees half-resized buffers.
+// TQuellar: the VST 2 plug-in instance, a thin adapter over the format-neutral
+// core (core/quellar_core.h), which holds the parameters, the engine and its
+// rate swap. TQuellar answers the host in VST 2 terms (the effect record, the
+// parameter texts, the delay) and owns the editor bridge when it was given a
+// factory for one.
 #pragma once
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 
-#include "engine/audio_engine.h"
+#include "core/quellar_core.h"
 #include "platform/vst2/audio_effect.h"
 #include "shell/editor_link.h"
-#include "shell/parameter_table.h"
+#include "core/parameter_table.h"
 
 namespace quellar {
 
-class TQuellar final : public TAudioEffect, public IQuellarParameters {
+class TQuellar final : public TAudioEffect {
  public:
   static constexpr int32_t kUniqueId = vst2::FourCC("DuRo");
 
@@ -51,23 +46,15 @@ class TQuellar final : public TAudioEffect, public IQuellarParameters {
   void process(float** inputs, float** outputs, int32_t sampleFrames) override;
   void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
 
-  // IQuellarParameters, for the editor bridge.
-  tParameterValues ReadParameters() const override;
-  float WriteParameter(int index, float value) override;
-
-  // The snapshot in physical units that the next block will be processed with.
-  tFrameSettings FrameSettings() const;
-  // The frame length the engine works with at the current rate.
-  int FrameLength() const { return engine_.load()->Pipeline().FrameLength(); }
+  // The format-neutral instance underneath: parameters, engine, snapshot, latency.
+  TQuellarCore& Core() { return core_; }
+  const TQuellarCore& Core() const { return core_; }
+  tFrameSettings FrameSettings() const { return core_.FrameSettings(); }
+  int FrameLength() const { return core_.FrameLength(); }
 
  private:
-  void Store(int32_t index, float value);
-  void Process(float** inputs, float** outputs, int32_t sampleFrames, bool replacing);
-
   char ProgramName[kTextLimit + 1] = {};
-  std::array<std::atomic<float>, kParameterCount> values_;
-  std::atomic<TAudioEngine*> engine_;           // owned
-  std::atomic<int> audioCalls_{0};              // audio calls running on engine_
+  TQuellarCore core_;
   TQuellarEditorLink* editorBridge_ = nullptr;  // owned by the base class
 };
 

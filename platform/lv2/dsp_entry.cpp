@@ -1,11 +1,11 @@
-// The LV2 plug-in's audio side: one TQuellar (without editor) per instance,
-// created at the host's rate. Control ports carry values in the units a user
+// The LV2 plug-in's audio side: one format-neutral core per instance, created
+// at the host's rate. Control ports carry values in the units a user
 // reads; each run converts those that changed since the last run into the
 // instance's stored values. The control ports are the whole state.
 //
-// run allocates nothing, takes no lock and never blocks: host blocks longer than
-// the engine's block buffer are cut into chunks, and unconnected audio ports read
-// silence from, or write into, buffers made at instantiation. Every entry masks
+// run allocates nothing, takes no lock and never blocks: host blocks are cut into
+// chunks as long as the buffers made at instantiation, which unconnected audio
+// ports read silence from or write into. Every entry masks
 // floating-point exceptions and flushes denormals, and no exception leaves one.
 #include <lv2/core/lv2.h>
 
@@ -19,21 +19,21 @@
 
 #include "platform/lv2/lv2_ports.h"
 #include "platform/os/fpu_guard.h"
-#include "shell/parameter_units.h"
-#include "shell/quellar.h"
+#include "core/parameter_units.h"
+#include "core/quellar_core.h"
 
 namespace quellar::lv2 {
 
 namespace {
 
-constexpr uint32_t kChunk = 4096;  // below the engine's first block buffer, so no block grows it
+constexpr uint32_t kChunk = 4096;  // the size of the stand-in buffers for unconnected audio ports
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class tInstance {
  public:
   explicit tInstance(float sampleRate)
-      : quellar_(nullptr, nullptr, sampleRate), silence_(kChunk, 0.0f), discard_(2 * kChunk, 0.0f) {
+      : core_(sampleRate), silence_(kChunk, 0.0f), discard_(2 * kChunk, 0.0f) {
     // The instance starts at the table's defaults: ports that hold them change nothing.
     for (int i = 0; i < kParameterCount; ++i)
       sent_[static_cast<size_t>(i)] = UserValueOf(i, kParameterTable[static_cast<size_t>(i)].Default);
@@ -49,8 +49,10 @@ class tInstance {
     }
   }
 
-  void Activate() { quellar_.resume(); }
-  void Deactivate() { quellar_.suspend(); }
+  // Activation starts the signal path afresh; deactivation restarts it, so the
+  // next activation sounds as a new instance would.
+  void Activate() {}
+  void Deactivate() { core_.Suspend(); }
 
   void Run(uint32_t frames) {
     for (int i = 0; i < kParameterCount; ++i) {
@@ -60,9 +62,9 @@ class tInstance {
       float& sent = sent_[static_cast<size_t>(i)];
       if (SameBits(user, sent)) continue;
       sent = user;
-      quellar_.setParameter(i, ValueOfUser(i, user));
+      core_.SetParameter(i, ValueOfUser(i, user));
     }
-    if (latency_) *latency_ = static_cast<float>(quellar_.getAeffect()->initialDelay);
+    if (latency_) *latency_ = static_cast<float>(core_.Latency());
 
     for (uint32_t done = 0; done < frames;) {
       const uint32_t n = std::min(kChunk, frames - done);
@@ -74,13 +76,13 @@ class tInstance {
         inputs[c] = in ? in + done : silence_.data();
         outputs[c] = out ? out + done : discard_.data() + c * kChunk;
       }
-      quellar_.processReplacing(inputs, outputs, static_cast<int32_t>(n));
+      core_.Process(inputs, outputs, static_cast<int32_t>(n), true);
       done += n;
     }
   }
 
  private:
-  TQuellar quellar_;
+  TQuellarCore core_;
   std::array<float*, kPortFirstParameter> audio_{};
   std::array<const float*, kParameterCount> controls_{};
   float* latency_ = nullptr;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/parameter_table.h"
+#include "core/parameter_table.h"
 
 namespace quellar::lv2 {
 

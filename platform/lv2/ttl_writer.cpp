@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/lv2/lv2_ports.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 namespace quellar::lv2 {
 

@@ -2,42 +2,50 @@
 // editor, embedded in the host's window (ui:parent) and driven by the host's idle
 // calls (ui:idleInterface), all on the host's UI thread.
 //
-// The bridge reads and writes the parameters through tUiParameters, a mirror of
-// the stored values: the host's port events (user units) are converted into it
-// and shown on the form; what the form writes back at a mouse release goes to
-// the host as port writes in user units, each inside a ui:touch gesture when the
-// host offers one. The bridge is owned by a bare effect object that only holds it.
+// The editor session reads and writes the parameters through tUiParameters, a
+// mirror of the stored values: the host's port events (user units) are converted
+// into it and shown on the form; what the form writes back at a mouse release
+// goes to the host as a port write in user units, inside a ui:touch gesture when
+// the host offers one.
 #include <lv2/core/lv2.h>
 #include <lv2/ui/ui.h>
 
 #include <cstring>
 #include <memory>
 
-#include "editor/quellar_editor.h"
+#include "core/edit_host.h"
+#include "editor/editor_session.h"
 #include "platform/lv2/lv2_ports.h"
 #include "platform/os/fpu_guard.h"
-#include "platform/vst2/audio_effect.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 namespace quellar::lv2 {
 
 namespace {
 
-class tUiParameters final : public IQuellarParameters {
+class tUiParameters final : public IQuellarParameters, public IEditHost {
  public:
   tUiParameters(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
       : write_(write), controller_(controller), touch_(touch) {}
 
   tParameterValues ReadParameters() const override { return values_; }
 
-  // A value the user set on the form goes to the host, as one gesture.
+  // A value the user set on the form; the host hears of it through EditValue.
   float WriteParameter(int index, float value) override {
     if (!IsParameter(index)) return 0.0f;
     const float stored = IsSwitch(index) ? (SwitchOn(value) ? 1.0f : 0.0f) : value;
     values_[index] = stored;
-    Send(index, UserValueOf(index, stored));
     return stored;
   }
+
+  // A user's edit, as one gesture: touch, the port write in user units, release.
+  void BeginEdit(int index) override { Touch(index, true); }
+  void EditValue(int index, float value) override {
+    if (!write_ || !IsParameter(index)) return;
+    const float user = UserValueOf(index, value);
+    write_(controller_, PortOfParameter(index), sizeof user, 0, &user);
+  }
+  void EndEdit(int index) override { Touch(index, false); }
 
   // A value from the host, in user units.
   void Receive(int index, float user) {
@@ -46,12 +54,9 @@ class tUiParameters final : public IQuellarParameters {
   }
 
  private:
-  void Send(int index, float user) {
-    if (!write_) return;
-    const uint32_t port = PortOfParameter(index);
-    if (touch_ && touch_->touch) touch_->touch(touch_->handle, port, true);
-    write_(controller_, port, sizeof user, 0, &user);
-    if (touch_ && touch_->touch) touch_->touch(touch_->handle, port, false);
+  void Touch(int index, bool grabbed) {
+    if (write_ && touch_ && touch_->touch && IsParameter(index))
+      touch_->touch(touch_->handle, PortOfParameter(index), grabbed);
   }
 
   tParameterValues values_;
@@ -63,24 +68,16 @@ class tUiParameters final : public IQuellarParameters {
 class tUi {
  public:
   tUi(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
-      : parameters_(write, controller, touch), holder_(std::make_unique<TAudioEffect>(nullptr, 1, kParameterCount)) {
-    editor_ = new TQuellarEditor(holder_.get(), &parameters_);  // the holder owns it from here on
-  }
-  ~tUi() {
-    editor_->close();
-    holder_.reset();
-  }
+      : parameters_(write, controller, touch), session_(&parameters_, &parameters_) {}
+  ~tUi() { session_.Close(); }
   tUi(const tUi&) = delete;
   tUi& operator=(const tUi&) = delete;
 
   // Shows the form in `parent`; the window's id, or 0 when it cannot be shown.
   uintptr_t Open(void* parent, int* width, int* height) {
-    vst2::ERect* rect = nullptr;
-    editor_->getRect(&rect);
-    *width = rect ? rect->right - rect->left : 0;
-    *height = rect ? rect->bottom - rect->top : 0;
-    if (!editor_->open(parent) || !editor_->Window()) return 0;
-    return editor_->Window()->NativeId();
+    session_.Size(width, height);
+    if (!session_.Open(parent) || !session_.Window()) return 0;
+    return session_.Window()->NativeId();
   }
 
   void PortEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
@@ -89,15 +86,14 @@ class tUi {
     float user;
     std::memcpy(&user, buffer, sizeof user);
     parameters_.Receive(index, user);
-    editor_->ParameterChanged(index);
+    session_.ParameterChanged(index);
   }
 
-  void Idle() { editor_->idle(); }
+  void Idle() { session_.Idle(); }
 
  private:
   tUiParameters parameters_;
-  std::unique_ptr<TAudioEffect> holder_;
-  TQuellarEditor* editor_ = nullptr;
+  TEditorSession session_;
 };
 
 const void* FindFeature(const LV2_Feature* const* features, const char* uri) {

@@ -4,7 +4,7 @@
 
 #include "platform/os/fpu_guard.h"
 #include "platform/vst2/eff_editor.h"
-#include "platform/vst2/float_text.h"
+#include "core/float_text.h"
 
 namespace quellar {
 

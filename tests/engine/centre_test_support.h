@@ -8,7 +8,7 @@
 
 #include "engine/fft.h"
 #include "engine/frame_settings.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 namespace quellar::testing_support {
 

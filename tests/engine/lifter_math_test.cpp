@@ -22,7 +22,7 @@
 #include "engine/vector_math.h"
 #include "pipeline_harness.h"
 #include "platform/os/fpu_guard.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 namespace quellar {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/fft.h"
-#include "shell/pitch.h"
+#include "core/pitch.h"
 #include "engine/centre_processor.h"
 #include "centre_test_support.h"
 

@@ -87,12 +87,15 @@ TEST(BlockPipelineAllocation, NothingAllocatedAfterConstruction) {
   GTEST_SKIP() << "allocation counting is off in sanitizer builds";
 #else
   os::tFpuGuard fpu;
-  // Host arrays and the schedule are made before the window opens.
-  const std::vector<int> sizes = {128, 0,    512, 4915, 8192, 1,   3000, 128, 8000, 77,
-                                  128, 4096, 0,   6000, 128,  128, 5000, 999, 8192, 64};
-  const int most = 8192;
+  // Host arrays and the schedule are made before the window opens: blocks of
+  // every size up to well beyond the block buffer (8192), with the input
+  // switching between stereo and mono (a null right channel) now and then.
+  const std::vector<int> sizes = {128, 0,    512, 4915, 8192, 1,   3000, 128,   8000, 77,
+                                  128, 4096, 0,   6000, 128,  128, 5000, 20000, 8192, 64};
+  const int most = 20000;
   tHostChannel inL(most, 0.25f), inR(most, -0.25f), outL(most), outR(most);
-  float* inputs[2] = {inL.data(), inR.data()};
+  float* stereo[2] = {inL.data(), inR.data()};
+  float* mono[2] = {inL.data(), nullptr};
   float* outputs[2] = {outL.data(), outR.data()};
   tPassThroughStage stage;
   TBlockPipeline p(44100.0f);
@@ -103,9 +106,10 @@ TEST(BlockPipelineAllocation, NothingAllocatedAfterConstruction) {
   delete probe;
   const long hookCheck = gAllocations.exchange(0);
   for (int round = 0; round < 3; ++round) {
-    for (int n : sizes) {
-      p.ProcessBlock(inputs, outputs, n, true, stage.settings, stage);
-      p.ProcessBlock(inputs, outputs, n / 2, false, stage.settings, stage);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const int n = sizes[i];
+      p.ProcessBlock(i % 3 == 2 ? mono : stereo, outputs, n, true, stage.settings, stage);
+      p.ProcessBlock(stereo, outputs, n / 2, false, stage.settings, stage);
     }
     p.Suspend();  // the restart that follows allocates nothing either
   }

@@ -237,22 +237,27 @@ TEST(BlockPipeline, SuspendDuringABlockWaitsForTheNextBlock) {
 }
 
 // A block that arrives while another one of the same pipeline runs is turned
-// away with its outputs untouched, and the running block is not disturbed.
+// away, and the running block is not disturbed. A replacing call turned away
+// writes silence (the host must not replay what its buffers held); an
+// accumulating one leaves the outputs as they were.
 class tReentrantStage : public tPassThroughStage {
  public:
   void ProcessSpectra(float* l, float* r, int n, const tFrameSettings& s) override {
     tPassThroughStage::ProcessSpectra(l, r, n, s);
     if (!pipeline) return;
-    tHostChannel inL(64, 1.0f), inR(64, 1.0f), outL(64, 3.0f), outR(64, 3.0f);
-    float* inputs[2] = {inL.data(), inR.data()};
-    float* outputs[2] = {outL.data(), outR.data()};
-    pipeline->ProcessBlock(inputs, outputs, 64, true, settings, *this);
-    for (int i = 0; i < 64; ++i) untouched = untouched && outL[i] == 3.0f && outR[i] == 3.0f;
-    untouched = untouched && outL.GuardsIntact() && outR.GuardsIntact();
+    for (const bool replacing : {true, false}) {
+      tHostChannel inL(64, 1.0f), inR(64, 1.0f), outL(64, 3.0f), outR(64, 3.0f);
+      float* inputs[2] = {inL.data(), inR.data()};
+      float* outputs[2] = {outL.data(), outR.data()};
+      pipeline->ProcessBlock(inputs, outputs, 64, replacing, settings, *this);
+      const float want = replacing ? 0.0f : 3.0f;
+      for (int i = 0; i < 64; ++i) asExpected = asExpected && outL[i] == want && outR[i] == want;
+      asExpected = asExpected && outL.GuardsIntact() && outR.GuardsIntact();
+    }
     ++attempts;
   }
   TBlockPipeline* pipeline = nullptr;
-  bool untouched = true;
+  bool asExpected = true;
   int attempts = 0;
 };
 
@@ -269,7 +274,7 @@ TEST(BlockPipeline, BusyTurnsAwayAReentrantBlock) {
   const tStereo got = RunBlocks(p, stage, in, FixedBlocks(700));
   EXPECT_EQ(stage.attempts, plainStage.frames);  // one per frame
   EXPECT_GE(stage.attempts, 5);
-  EXPECT_TRUE(stage.untouched);
+  EXPECT_TRUE(stage.asExpected);
   EXPECT_EQ(got.left, want.left);
   EXPECT_EQ(got.right, want.right);
 }

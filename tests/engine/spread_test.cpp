@@ -18,7 +18,7 @@
 #include "engine/fft.h"
 #include "pipeline_harness.h"
 #include "platform/os/fpu_guard.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 namespace quellar {
 namespace {
@@ -138,6 +138,7 @@ TEST(SpreadFrames, BitForBitTheWholeBufferScheduleAtEveryBlockSize) {
         {"512", testing::FixedBlocks(512)},
         {"L", testing::FixedBlocks(L)},
         {"8192", testing::FixedBlocks(8192)},
+        {"longer than the block buffer", testing::FixedBlocks(3 * L)},
         {"random small", [&] { return small(gen); }},
         {"random any, with 0", [&] { return gen() % 3 == 0 ? 0 : any(gen); }},
     };

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/lv2/lv2_ports.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 #include "tests/host/audio_support.h"
 
 namespace lv2test {

@@ -8,7 +8,7 @@
 
 #include "platform/lv2/lv2_ports.h"
 #include "platform/lv2/ttl_writer.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 using namespace quellar;
 using namespace quellar::lv2;

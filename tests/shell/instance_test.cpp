@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/os/fpu_guard.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 #include "shell/quellar.h"
 
 using namespace quellar;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/vst2/float_text.h"
+#include "core/float_text.h"
 #include "shell/parameter_texts.h"
 
 using namespace quellar;

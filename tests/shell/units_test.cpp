@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 using namespace quellar;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/lv2/lv2_ports.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 #include "tests/tools/support/tool_runner.h"
 
 using namespace quellar;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/lv2/lv2_ports.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 #include "tests/host_x11/editor_x11_fixture.h"
 
 namespace quellar::x11test {

@@ -1,8 +1,8 @@
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 #include <cmath>
 
-#include "shell/pitch.h"
+#include "core/pitch.h"
 
 namespace quellar {
 

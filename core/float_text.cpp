@@ -1,4 +1,4 @@
-#include "platform/vst2/float_text.h"
+#include "core/float_text.h"
 
 #include <cmath>
 #include <cstdio>

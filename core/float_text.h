@@ -1,4 +1,4 @@
-// Number texts shown to the host.
+// Number texts shown to the host and on the editor.
 #pragma once
 
 #include <cstddef>

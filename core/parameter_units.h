@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/frame_settings.h"
-#include "shell/parameter_table.h"
+#include "core/parameter_table.h"
 
 namespace quellar {
 
