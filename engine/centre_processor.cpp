@@ -66,6 +66,13 @@ float PhaseOf(float re, float im) {
 float PhaseDistance(float a, float b) {
   double d = std::fabs(static_cast<double>(a) - static_cast<double>(b));
   if (!std::isfinite(d)) return std::nanf("");
+  if (d > kPi && d <= 2.0 * kPi) {
+    // Phases either side of +-pi are close although |a - b| is near 2 pi: past
+    // 1.5 pi the way round through pi, 2 pi - |a - b|, is shorter than the fold.
+    // Both differences are exact in double, so up to 1.5 pi the fold stands as
+    // it was, to the bit.
+    return static_cast<float>(std::min(d - kPi, 2.0 * kPi - d) / kPi);
+  }
   if (d > 4.0 * kPi) {
     // Far outside the range of PhaseOf: fold in one step instead of looping.
     d = std::fmod(d, kPi);

@@ -37,7 +37,12 @@ namespace quellar {
 // Phase of (re, im) in (-pi, pi]; real parts below 1e-20 in magnitude count as +1e-20.
 float PhaseOf(float re, float im);
 
-// |a - b| folded by pi into 0 .. pi, divided by pi: 0 .. 1 for phases from PhaseOf.
+// How far apart two phases are, as a share of pi: 0 .. 1 for phases from PhaseOf.
+// |a - b| up to pi counts as it is, and above pi folded by pi (|a - b| - pi),
+// except that past 1.5 pi the shorter way round through pi, 2 pi - |a - b|,
+// counts: phases either side of +-pi are close. Differences beyond 2 pi are
+// folded by pi into 0 .. pi (phases from PhaseOf pass 2 pi only by the rounding of
+// +-pi to float, and come out near 0); NaN for NaN or infinite ones.
 float PhaseDistance(float a, float b);
 
 class TCentreProcessor final : public IFrameStage {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "centre_test_support.h"
+#include "engine/audio_engine.h"
+#include "platform/os/fpu_guard.h"
+#include "shell/parameter_units.h"
 
 namespace quellar {
 namespace {
@@ -157,11 +161,23 @@ TEST_P(tPhaseCases, VerdictFollowsPhaseWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, tPhaseCases,
                          ::testing::Values(
-                             // Phases 3 and -3: distance (6 - pi) / pi = 0.9099.
+                             // Phases 3 and -3 lie either side of +-pi, 2 pi - 6 apart:
+                             // distance (2 pi - 6) / pi = 0.0901.
                              tPhaseCase{"PlusMinus3_WindowPi", 3.0, -3.0, kPi, true},
-                             tPhaseCase{"PlusMinus3_WindowAbove", 3.0, -3.0, 0.915f, true},
-                             tPhaseCase{"PlusMinus3_WindowBelow", 3.0, -3.0, 0.905f, false},
-                             tPhaseCase{"PlusMinus3_WindowQuarterPi", 3.0, -3.0, kPi / 4, false},
+                             tPhaseCase{"PlusMinus3_WindowAbove", 3.0, -3.0, 0.095f, true},
+                             tPhaseCase{"PlusMinus3_WindowBelow", 3.0, -3.0, 0.085f, false},
+                             tPhaseCase{"PlusMinus3_WindowQuarterPi", 3.0, -3.0, kPi / 4, true},
+                             // Nearly equal phases across the cut, as a centred tone gives
+                             // them now and then: 0.006 rad apart, well inside pi/256.
+                             tPhaseCase{"AcrossTheCut_Window1_256", 3.139, -3.138, kPi / 256, true},
+                             tPhaseCase{"AcrossTheCutMirrored_Window1_256", -3.138, 3.139, kPi / 256, true},
+                             tPhaseCase{"OnTheCut_Window1_256", M_PI, -M_PI, kPi / 256, true},
+                             // Up to |a - b| = 1.5 pi the fold by pi decides: 4.6 - pi = 1.458 rad
+                             // (0.4642); above it the way round: 2 pi - 4.8 = 1.483 rad (0.4722).
+                             tPhaseCase{"PlusMinus2.3_WindowAbove", 2.3, -2.3, 0.467f, true},
+                             tPhaseCase{"PlusMinus2.3_WindowBelow", 2.3, -2.3, 0.461f, false},
+                             tPhaseCase{"PlusMinus2.4_WindowAbove", 2.4, -2.4, 0.475f, true},
+                             tPhaseCase{"PlusMinus2.4_WindowBelow", 2.4, -2.4, 0.469f, false},
                              // A window of pi opens the test for any pair of phases.
                              tPhaseCase{"Opposite_WindowOne", 0.0, M_PI - 1e-3, kPi, true},
                              tPhaseCase{"Quarter_WindowOne", 0.5, 0.5 + M_PI / 2, kPi, true},
@@ -197,8 +213,10 @@ TEST(PhaseOf, QuadrantsAndTinyRealParts) {
 }
 
 TEST(PhaseDistance, FoldsByPiAndEndsOnAnyInput) {
-  EXPECT_NEAR(PhaseDistance(3.0f, -3.0f), (6.0 - M_PI) / M_PI, 1e-6);
-  EXPECT_NEAR(PhaseDistance(-3.0f, 3.0f), (6.0 - M_PI) / M_PI, 1e-6);
+  // 3 and -3 rad lie either side of +-pi, close together: 2 pi - 6 = 0.283 rad
+  // the way round through pi, not the 6 - pi of the fold by pi.
+  EXPECT_NEAR(PhaseDistance(3.0f, -3.0f), (2.0 * M_PI - 6.0) / M_PI, 1e-6);
+  EXPECT_NEAR(PhaseDistance(-3.0f, 3.0f), (2.0 * M_PI - 6.0) / M_PI, 1e-6);
   EXPECT_NEAR(PhaseDistance(0.2f, 0.5f), 0.3 / M_PI, 1e-6);
   EXPECT_FLOAT_EQ(PhaseDistance(0.0f, 0.0f), 0.0f);
   // Just below pi the distance is almost 1; just above it folds to almost 0.
@@ -210,6 +228,33 @@ TEST(PhaseDistance, FoldsByPiAndEndsOnAnyInput) {
   const float far = PhaseDistance(1e30f, -1e30f);
   EXPECT_GE(far, 0.0f);
   EXPECT_LE(far, 1.0f);
+}
+
+TEST(PhaseDistance, PhasesEitherSideOfPiAreCloseAndTheFoldStandsUpTo1Point5Pi) {
+  // Expected values from the floats' own values, in double.
+  const double a3139 = 3.139f, a3138 = 3.138f, a23 = 2.3f, a24 = 2.4f, a5 = 5.0f;
+  const double pi = M_PI, below = kPiBelow, above = kPiAbove;
+  const struct {
+    float a, b;
+    double expected;
+  } cases[] = {
+      // A centred tone's bins across the cut.
+      {3.139f, -3.138f, (2 * pi - a3139 - a3138) / pi},
+      // |a - b| up to 1.5 pi: folded by pi, as ever.
+      {2.3f, -2.3f, (2 * a23 - pi) / pi},
+      {0.1f, -4.5f, (4.6 - pi) / pi},
+      // Beyond 1.5 pi the way round through pi is the shorter one.
+      {2.4f, -2.4f, (2 * pi - 2 * a24) / pi},
+      {kPiBelow, -kPiBelow, (2 * pi - 2 * below) / pi},
+      // Just past 2 pi (the float above pi and its negative): folded twice, as ever.
+      {kPiAbove, -kPiAbove, (2 * above - 2 * pi) / pi},
+      // Far past 2 pi, where PhaseOf never goes: folded by pi, as ever.
+      {5.0f, -5.0f, (2 * a5 - 3 * pi) / pi},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(PhaseDistance(c.a, c.b), c.expected, 1e-6) << c.a << ", " << c.b;
+    EXPECT_EQ(PhaseDistance(c.a, c.b), PhaseDistance(c.b, c.a)) << c.a << ", " << c.b;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -460,6 +505,81 @@ TEST(CentreProcessorRobustness, InvalidLengthsLeaveTheArraysUntouched) {
     EXPECT_TRUE(left.GuardsIntact());
   }
   proc->ProcessSpectra(nullptr, nullptr, 64, s);
+}
+
+// ---------------------------------------------------------------------------
+// Through the engine.
+
+// A centred 440 Hz tone beside a 700 Hz tone as loud in the left channel only,
+// at 48 kHz, Remove at the defaults. The 700 Hz tone's leakage turns the left
+// phases of the 440 Hz bins by a few thousandths of a radian, so whenever one of
+// those bins has its phase near +-pi, its two phases can lie either side of the
+// cut. Both tones repeat every 2400 samples and the FIFO turns every 4915, so
+// the frames repeat after 480 buffers: 49.2 s hold every frame this signal ever
+// gives the processor.
+TEST(CentreThroughTheEngine, CentredToneBesideALeftOnlyToneStaysDownInEveryFrame) {
+  const float fs = 48000.0f;
+  const double amplitude = 0.25;  // -12 dBFS
+  os::tFpuGuard fpu;
+  TAudioEngine engine(fs);
+  const int N = engine.Pipeline().FrameLength();
+  const int delay = engine.PathDelay();
+  const int period = 480 * engine.Pipeline().FifoLength();
+  const int cycle = 2400;  // samples per whole number of cycles of either tone
+  const int count = delay + N + period + N;
+  std::vector<float> left(count), right(count), outL(count), outR(count);
+  for (int i = 0; i < count; ++i) {
+    const double t = (i % cycle) / static_cast<double>(fs);
+    const float centre = static_cast<float>(amplitude * std::sin(2.0 * M_PI * 440.0 * t));
+    left[i] = centre + static_cast<float>(amplitude * std::sin(2.0 * M_PI * 700.0 * t));
+    right[i] = centre;
+  }
+  const tFrameSettings s = FrameSettingsOf(tParameterValues(), fs);
+  for (int pos = 0; pos < count; pos += 512) {
+    const int n = std::min(512, count - pos);
+    float* in[2] = {left.data() + pos, right.data() + pos};
+    float* out[2] = {outL.data() + pos, outR.data() + pos};
+    engine.Process(in, out, n, true, s);
+  }
+
+  // The level of a tone in frame-long stretches of output, half a frame apart,
+  // Hann-windowed so that the other tone, 22 bins away, does not leak in; every
+  // stretch lies past the latency and the output of the signal's first frame.
+  std::vector<double> hann(N);
+  double hannSum = 0.0;
+  for (int i = 0; i < N; ++i) hannSum += hann[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * (i + 0.5) / N);
+  auto meter = [&](double hz) {
+    std::vector<double> cosine(cycle), sine(cycle);
+    for (int i = 0; i < cycle; ++i) {
+      cosine[i] = std::cos(2.0 * M_PI * hz * i / fs);
+      sine[i] = std::sin(2.0 * M_PI * hz * i / fs);
+    }
+    return [&hann, hannSum, cosine, sine, N, cycle](const std::vector<float>& x, int start) {
+      double re = 0.0, im = 0.0;
+      for (int i = 0; i < N; ++i) {
+        re += hann[i] * x[start + i] * cosine[(start + i) % cycle];
+        im += hann[i] * x[start + i] * sine[(start + i) % cycle];
+      }
+      return 20.0 * std::log10(2.0 * std::hypot(re, im) / hannSum);
+    };
+  };
+  const auto centreLevel = meter(440.0);
+  const auto sideLevel = meter(700.0);
+
+  // With all its bins judged centre, no stretch holds more of the centre tone
+  // than about -67 dBFS; a frame that takes some of them for far apart (phases
+  // either side of +-pi) leaves -58 to -37 dBFS of it.
+  const double limit = -60.0;
+  double loudest = -1000.0;
+  int stretches = 0, loudStretches = 0;
+  for (int start = delay + N; start + N <= count; start += N / 2, ++stretches) {
+    const double dB = std::max(centreLevel(outL, start), centreLevel(outR, start));
+    loudest = std::max(loudest, dB);
+    loudStretches += dB > limit;
+    ASSERT_NEAR(sideLevel(outL, start), 20.0 * std::log10(amplitude), 0.5) << start;
+  }
+  EXPECT_GE(stretches, period / (N / 2));
+  EXPECT_EQ(loudStretches, 0) << "of " << stretches << " stretches; the loudest at " << loudest << " dBFS";
 }
 
 }  // namespace

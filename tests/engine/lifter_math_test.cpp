@@ -307,6 +307,79 @@ TEST_F(tLifterMath, EveryFastPathGivesTheSameFrames) {
 }
 
 // ---------------------------------------------------------------------------
+// The centre analysis' phases at the cut.
+
+// Bins whose left and right phases lie either side of +-pi, |a - b| near 2 pi,
+// where a batch path's phases may be a float off the reference's: every path
+// judges them as the reference does, centre when they are close the way round
+// through pi. The pairs sit among noise bins, most of whose levels disagree, so
+// that the batches gather them from scattered places.
+TEST_F(tLifterMath, PathsAgreeOnBinsWhosePhasesLieEitherSideOfPi) {
+  // Offsets from the cut: left pi - x, right -pi + y (and mirrored), with x + y
+  // at least 0.0014 rad from the window's 0.0386 rad.
+  const double offsets[] = {0.0, 1e-7, 3e-4, 0.003, 0.006, 0.02, 0.05};
+  // (re, im) on the negative real axis and a hair either side of it.
+  const float onTheCut[][2] = {{-1.0f, 0.0f},    {-1.0f, -0.0f},  {-1.0f, 1e-30f},
+                               {-1.0f, -1e-30f}, {-1.0f, 1e-40f}, {-1.0f, -1e-40f}};
+  tFrameSettings s = PluginDefaults();
+  s.isolate = true;
+  s.centreProfile = s.phaseProfile = 0.5f;  // weights of 1 throughout the band
+  s.phaseWindow = static_cast<float>(M_PI / 256);
+  const double window = M_PI * M_PI / 256;  // in radians
+
+  tGuardedFloats left = NoiseSpectrum(kN, 61);
+  tGuardedFloats right = NoiseSpectrum(kN, 62);
+  std::vector<int> bins;
+  std::vector<uint8_t> centre;
+  int k = 20;  // 215 Hz, in the band
+  auto place = [&](float reL, float imL, float reR, float imR, bool close) {
+    left[2 * k] = reL;
+    left[2 * k + 1] = imL;
+    right[2 * k] = reR;
+    right[2 * k + 1] = imR;
+    bins.push_back(k);
+    centre.push_back(close);
+    k += 1 + static_cast<int>(bins.size() % 3);  // noise bins in between
+  };
+  for (double magnitude : {1.0, 1e-3, 40.0}) {
+    for (double x : offsets) {
+      for (double y : offsets) {
+        const double a = M_PI - x, b = -M_PI + y;
+        const auto re = [&](double p) { return static_cast<float>(magnitude * std::cos(p)); };
+        const auto im = [&](double p) { return static_cast<float>(magnitude * std::sin(p)); };
+        place(re(a), im(a), re(b), im(b), x + y < window);
+        place(re(b), im(b), re(a), im(a), x + y < window);
+      }
+    }
+  }
+  for (const auto& l : onTheCut) {
+    for (const auto& r : onTheCut) place(l[0], l[1], r[0], r[1], true);
+  }
+  ASSERT_LT(k, kN / 2);
+
+  std::vector<std::vector<uint8_t>> verdicts;
+  for (tVectorMathPath path :
+       {tVectorMathPath::Reference, tVectorMathPath::Scalar, tVectorMathPath::Sse2, tVectorMathPath::Avx2}) {
+    if (!SetVectorMathPathForTesting(path)) continue;
+    SCOPED_TRACE(VectorMathPathName(path));
+    auto proc = std::make_unique<TCentreProcessor>(3u);
+    std::vector<float> l = left.Copy(), r = right.Copy();
+    proc->ProcessSpectra(l.data(), r.data(), kN, s);
+    std::vector<uint8_t> verdict(kN / 2);
+    for (int bin = 0; bin < kN / 2; ++bin) verdict[bin] = proc->IsCentre(bin);
+    for (size_t i = 0; i < bins.size(); ++i) {
+      const int bin = bins[i];
+      EXPECT_EQ(verdict[bin], centre[i]) << "bin " << bin << ": (" << left[2 * bin] << ", " << left[2 * bin + 1]
+                                         << ") and (" << right[2 * bin] << ", " << right[2 * bin + 1] << ")";
+    }
+    if (!verdicts.empty()) {
+      EXPECT_EQ(verdict, verdicts.front());  // the noise bins as well
+    }
+    verdicts.push_back(verdict);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Whole renders through the engine, as the plug-in runs it (exceptions masked,
 // denormals flushed), in the host's blocks.
 
