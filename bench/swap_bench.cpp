@@ -4,8 +4,11 @@
 // whose engine is kept (48 kHz after 44.1 kHz would be) and one that needs a
 // new engine (48 <-> 96 kHz), and times each dispatcher call on the wall clock.
 //
+// The second row changes rates with no audio running: what building the new
+// engine and freeing the old one cost by themselves.
+//
 // Counters: mean_ms and worst_ms of one rate change; call_us, the mean wall time
-// of one audio call meanwhile (the scale a change should stay near); swaps.
+// of one audio call meanwhile (the scale a wait for the calls in flight is on); swaps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,7 +46,8 @@ void BM_RateSwapUnderLoad(benchmark::State& state) {
       return;
     }
     effect->Start(48000.0f, kBlock);
-    std::atomic<bool> stop{false};
+    const bool withAudio = state.range(0) != 0;
+    std::atomic<bool> stop{!withAudio};
     std::atomic<long> calls{0};
     std::thread audio([&] {
       std::vector<float> l(kBlock, 0.1f), r(kBlock, -0.1f);
@@ -64,7 +68,7 @@ void BM_RateSwapUnderLoad(benchmark::State& state) {
     const double elapsed = Millis(tClock::now() - begin);
     stop = true;
     audio.join();
-    callMicros = 1000.0 * elapsed / static_cast<double>(std::max(1L, calls.load()));
+    callMicros = calls.load() > 0 ? 1000.0 * elapsed / static_cast<double>(calls.load()) : 0.0;
   }
   double sum = 0.0, worst = 0.0;
   for (double s : swaps) {
@@ -76,6 +80,6 @@ void BM_RateSwapUnderLoad(benchmark::State& state) {
   state.counters["call_us"] = callMicros;
   state.counters["swaps"] = static_cast<double>(swaps.size());
 }
-BENCHMARK(BM_RateSwapUnderLoad)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RateSwapUnderLoad)->ArgName("audio")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "centre_test_support.h"
 #include "engine/audio_engine.h"
 #include "platform/os/fpu_guard.h"
-#include "shell/parameter_units.h"
+#include "core/parameter_units.h"
 
 namespace quellar {
 namespace {

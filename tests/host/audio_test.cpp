@@ -35,22 +35,38 @@ TEST_F(PluginTest, ImpulseComesOutExactlyInitialDelayLater) {
   }
 }
 
+// Every slicing after a suspend gives the fresh instance's output, bit for bit,
+// with the lifter off and on (a suspend restarts its noise generator too).
 TEST_F(PluginTest, OutputDoesNotDependOnHowTheHostSlicesTheAudio) {
   fx_->Start(44100.0f, 512);
   const tStereo in = Noise(5 * 4915 + 123, 7);
-  const tStereo reference = RenderFixed(*fx_, in, 4915);
-  std::mt19937 rng(3);
-  std::uniform_int_distribution<int> sizes(0, 3000);
-  const std::function<int()> slicings[] = {
-      [] { return 1; },    [] { return 64; },    [] { return 512; },
-      [] { return 8192; }, [] { return 10000; }, [&] { return sizes(rng); },
-  };
-  for (const auto& next : slicings) {
+  // A centred tone beside a quieter one on the left: the lifter gives the many
+  // near-silent bins between them random floor magnitudes, drawn from its noise
+  // generator, and not all of them are taken out again.
+  tStereo tone = Sine(5 * 4915 + 123, 220.0, 0.3);
+  const tStereo side = Sine(tone.size(), 330.0, 0.1, 0.0, 0.0);
+  for (size_t i = 0; i < tone.size(); ++i) tone.ch[0][i] += side.ch[0][i];
+  const int lifter = fx_->FindParameter("EnableLifter");
+  for (const bool lifterOn : {false, true}) {
+    SCOPED_TRACE(lifterOn ? "lifter on" : "lifter off");
+    fx_->SetParameter(lifter, lifterOn ? 1.0f : 0.0f);
     fx_->Suspend();
     fx_->Resume();
-    const tStereo out = Render(*fx_, in, next);
-    ASSERT_EQ(std::memcmp(out.ch[0].data(), reference.ch[0].data(), in.size() * 4), 0);
-    ASSERT_EQ(std::memcmp(out.ch[1].data(), reference.ch[1].data(), in.size() * 4), 0);
+    const tStereo& signal = lifterOn ? tone : in;
+    const tStereo reference = RenderFixed(*fx_, signal, 4915);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> sizes(0, 3000);
+    const std::function<int()> slicings[] = {
+        [] { return 1; },    [] { return 64; },    [] { return 512; },
+        [] { return 8192; }, [] { return 10000; }, [&] { return sizes(rng); },
+    };
+    for (const auto& next : slicings) {
+      fx_->Suspend();
+      fx_->Resume();
+      const tStereo out = Render(*fx_, signal, next);
+      ASSERT_EQ(std::memcmp(out.ch[0].data(), reference.ch[0].data(), signal.size() * 4), 0);
+      ASSERT_EQ(std::memcmp(out.ch[1].data(), reference.ch[1].data(), signal.size() * 4), 0);
+    }
   }
 }
 

@@ -46,3 +46,38 @@ TEST_F(PluginTest, DerivedTextsFollowTheStoredValueUnderConcurrentSets) {
     ASSERT_EQ(fx_->ParamDisplay(3), fx_->GetParameter(3) == 1.0f ? "800" : "50") << round;
   }
 }
+
+// Rate changes sent while two threads keep audio calls in flight back to back and
+// a third suspends the instance and resumes it: every change returns with the
+// delay of its rate, and nothing uses an engine a change has freed (the address
+// and thread sanitizer runs of these tests report any such use).
+TEST_F(PluginTest, RateChangesWhileAudioAndSuspendsComeFromOtherThreads) {
+  fx_->Start(48000.0f, 64);
+  std::atomic<bool> stop{false};
+  std::atomic<long> blocks{0};
+  auto audio = [&] {
+    tGuardedStereo in(64, 0.25f), out(64);
+    while (!stop) {
+      fx_->ProcessReplacing(in.Channels(), out.Channels(), 64);
+      blocks.fetch_add(1);
+    }
+  };
+  std::thread a(audio), b(audio);
+  std::thread suspender([&] {
+    while (!stop) {
+      fx_->Suspend();
+      fx_->Resume();
+    }
+  });
+  for (int i = 0; i < 40; ++i) {
+    const long before = blocks.load();
+    while (blocks.load() < before + 4) std::this_thread::yield();
+    const bool high = i % 2 == 0;
+    fx_->Dispatch(vst2::effSetSampleRate, 0, 0, nullptr, high ? 96000.0f : 48000.0f);
+    EXPECT_EQ(fx_->InitialDelay(), high ? 12390 : 6195);
+  }
+  stop = true;
+  a.join();
+  b.join();
+  suspender.join();
+}

@@ -186,6 +186,25 @@ TEST_F(Lv2Test, ReactivationStartsOver) {
   EXPECT_LT(MaxDelayError(in, out, kDelay), 1e-4);
 }
 
+// After deactivate and activate the instance sounds as a new one does, bit for
+// bit, also with the lifter on (whose noise generator, drawn from for
+// near-silent bins, has state of its own).
+TEST_F(Lv2Test, ReactivatedSoundsAsANewInstance) {
+  // A centred tone beside a quieter one on the left.
+  tStereo in = Sine(6 * 4915, 220.0, 0.3);
+  const tStereo side = Sine(in.size(), 330.0, 0.1, 0.0, 0.0);
+  for (size_t i = 0; i < in.size(); ++i) in.ch[0][i] += side.ch[0][i];
+  auto used = Started(44100), fresh = Started(44100);
+  for (tLv2Instance* fx : {used.get(), fresh.get()}) fx->Set(kEnableLifter, 1.0f);
+  used->RenderFixed(in, 512);
+  used->Deactivate();
+  used->Activate();
+  const tStereo got = used->RenderFixed(in, 512);
+  const tStereo want = fresh->RenderFixed(in, 512);
+  EXPECT_EQ(got.ch[0], want.ch[0]);
+  EXPECT_EQ(got.ch[1], want.ch[1]);
+}
+
 // The instance sees a control change at the next run, in the port's unit.
 TEST_F(Lv2Test, GainFollowsItsPortInDecibels) {
   const tStereo in = Sine(3 * 4915 + kDelay, 1000.0, 0.1);
