@@ -6,7 +6,9 @@
 #   2. a whole render's CPU time (user + system) per second of audio, quellar-render
 #      in blocks of 512 with the lifter off and on against ffmpeg's surround filter
 #      on the same 60 s stereo WAV at 48 kHz (the demo song), the lowest of a few runs;
-#   3. the FFT benchmarks of quellar_bench (ours, and FFTW when it was found).
+#   3. the FFT benchmarks of quellar_bench (ours, and FFTW when it was found);
+#   4. how long a sample-rate change takes while 64-sample calls run back to back
+#      (quellar_swap_bench), and with no audio running.
 # Usage: scripts/bench.sh [BUILD_DIR]        (default: build-bench)
 # Raw outputs are kept in BUILD_DIR/bench-results/. ffmpeg and FFTW are optional: as
 # root they are installed through scripts/deps.sh --bench; otherwise what needs them
@@ -29,7 +31,7 @@ fi
 mkdir -p "$results"
 echo "Building the benchmarks (Release) in $dir ..."
 if ! scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DQUELLAR_BENCH=ON -DQUELLAR_TESTS=OFF -- \
-  QuellarV20 quellar-render quellar-demo quellar_call_bench quellar_bench >"$results/build.log" 2>&1; then
+  QuellarV20 quellar-render quellar-demo quellar_call_bench quellar_bench quellar_swap_bench >"$results/build.log" 2>&1; then
   tail -n 30 "$results/build.log"
   echo "bench: the build failed (all of it in $results/build.log)" >&2
   exit 1
@@ -129,4 +131,8 @@ echo
 echo "== FFT: forward + inverse at the frame length, 4096 (reference loops, SSE2, AVX2; FFTW when built)"
 "$dir/bench/quellar_bench" --benchmark_filter='FFT|Fftw' 2>&1 | grep -E '^(BM_|-|Benchmark)'
 grep -E '^Skipped: FFTW' "$results/build.log"
+
+echo
+echo "== Sample-rate change (48 <-> 96 kHz): wall time of the dispatcher call, with 64-sample calls running back to back and with no audio"
+"$dir/bench/quellar_swap_bench" 2>&1 | grep -E '^(BM_|-|Benchmark)'
 exit 0
