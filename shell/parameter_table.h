@@ -62,6 +62,9 @@ enum class tUserUnit : uint8_t {
 
 struct tParameterInfo {
   const char* Name;  // as the host shows it, padded with spaces to 13 characters
+  // The LV2 port symbol: the key under which hosts save sessions and presets.
+  // Never changed once released, whatever becomes of the name.
+  const char* Symbol;
   tParameterKind Kind;
   float Default;
   tDisplayKind Display;
@@ -69,22 +72,23 @@ struct tParameterInfo {
 };
 
 inline constexpr std::array<tParameterInfo, kParameterCount> kParameterTable{{
-    {"Isolate      ", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Mode},
-    {"Gain         ", tParameterKind::Continuous, 0.5f, tDisplayKind::Number, tUserUnit::Decibel},
-    {"EnableCentre ", tParameterKind::Switch, 1.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
-    {"BassCutoff   ", tParameterKind::Continuous, 0.25f, tDisplayKind::BassHz, tUserUnit::BassHz},
-    {"TrebCutoff   ", tParameterKind::Continuous, 1.0f, tDisplayKind::TrebHz, tUserUnit::TrebHz},
-    {"CentreWidth  ", tParameterKind::Continuous, 0.2f, tDisplayKind::Percent, tUserUnit::Percent},
-    {"CentreProfile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"PhaseWindow  ", tParameterKind::Continuous, 0.6f, tDisplayKind::PiMultiple, tUserUnit::Fraction},
-    {"PhaseProfile ", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"EnableLifter ", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
-    {"TrackLow     ", tParameterKind::Continuous, 0.5f, tDisplayKind::TrackLowPitch, tUserUnit::Fraction},
-    {"TrackRange   ", tParameterKind::Continuous, 0.25f, tDisplayKind::TrackHighPitch, tUserUnit::Fraction},
-    {"NodeWidth    ", tParameterKind::Continuous, 0.2f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"LongNodes    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"TrackNode    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"ShortNode    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"Isolate      ", "isolate", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Mode},
+    {"Gain         ", "gain", tParameterKind::Continuous, 0.5f, tDisplayKind::Number, tUserUnit::Decibel},
+    {"EnableCentre ", "enable_centre", tParameterKind::Switch, 1.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
+    {"BassCutoff   ", "bass_cutoff", tParameterKind::Continuous, 0.25f, tDisplayKind::BassHz, tUserUnit::BassHz},
+    {"TrebCutoff   ", "treb_cutoff", tParameterKind::Continuous, 1.0f, tDisplayKind::TrebHz, tUserUnit::TrebHz},
+    {"CentreWidth  ", "centre_width", tParameterKind::Continuous, 0.2f, tDisplayKind::Percent, tUserUnit::Percent},
+    {"CentreProfile", "centre_profile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"PhaseWindow  ", "phase_window", tParameterKind::Continuous, 0.6f, tDisplayKind::PiMultiple, tUserUnit::Fraction},
+    {"PhaseProfile ", "phase_profile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"EnableLifter ", "enable_lifter", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
+    {"TrackLow     ", "track_low", tParameterKind::Continuous, 0.5f, tDisplayKind::TrackLowPitch, tUserUnit::Fraction},
+    {"TrackRange   ", "track_range", tParameterKind::Continuous, 0.25f, tDisplayKind::TrackHighPitch,
+     tUserUnit::Fraction},
+    {"NodeWidth    ", "node_width", tParameterKind::Continuous, 0.2f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"LongNodes    ", "long_nodes", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"TrackNode    ", "track_node", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"ShortNode    ", "short_node", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
 }};
 
 constexpr bool IsParameter(int index) { return index >= 0 && index < kParameterCount; }

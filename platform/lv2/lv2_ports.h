@@ -32,8 +32,8 @@ constexpr int ParameterOfPort(uint32_t port) {
   return port >= kPortFirstParameter && port < kPortLatency ? static_cast<int>(port - kPortFirstParameter) : -1;
 }
 
-// From the table's name ("BassCutoff   "): the port symbol "bass_cutoff" and the
-// label "Bass cutoff".
+// The port symbol, the table's Symbol column ("bass_cutoff"), and the label, made
+// from the table's name ("BassCutoff   " is "Bass cutoff"); "" for no parameter.
 std::string PortSymbol(int index);
 std::string PortLabel(int index);
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <set>
 #include <vector>
 #include <string>
 
@@ -52,6 +54,39 @@ TEST(LV2Description, SymbolsAndLabelsFromTheTable) {
   EXPECT_EQ(ParameterOfPort(kPortFirstParameter), 0);
   EXPECT_EQ(ParameterOfPort(kPortLatency), -1);
   EXPECT_EQ(ParameterOfPort(kPortOutRight), -1);
+}
+
+// Hosts save sessions and presets under the port symbols: these are frozen, in
+// port order, and every symbol of the plug-in is a valid LV2 symbol of its own.
+TEST(LV2Description, PortSymbolsAreFrozenValidAndUnique) {
+  const char* const frozen[] = {"isolate",       "gain",          "enable_centre",  "bass_cutoff",
+                                "treb_cutoff",   "centre_width",  "centre_profile", "phase_window",
+                                "phase_profile", "enable_lifter", "track_low",      "track_range",
+                                "node_width",    "long_nodes",    "track_node",     "short_node"};
+  static_assert(std::size(frozen) == 16);
+  const std::string ttl = PluginTtl(24781);
+  for (size_t i = 0; i < std::size(frozen); ++i) {
+    SCOPED_TRACE(frozen[i]);
+    EXPECT_STREQ(kParameterTable[i].Symbol, frozen[i]);
+    EXPECT_NE(ttl.find("lv2:index " + std::to_string(PortOfParameter(int(i))) + " ;\n        lv2:symbol \"" +
+                       frozen[i] + "\" ;"),
+              std::string::npos);
+  }
+  auto valid = [](const std::string& s) {  // [A-Za-z_][A-Za-z0-9_]*
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (s.empty() || !letter(s[0])) return false;
+    for (char c : s)
+      if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+  };
+  std::set<std::string> seen{"in_left", "in_right", "out_left", "out_right", "latency"};
+  for (int i = 0; i < kParameterCount; ++i) {
+    const std::string symbol = PortSymbol(i);
+    EXPECT_EQ(symbol, kParameterTable[size_t(i)].Symbol);
+    EXPECT_TRUE(valid(symbol)) << "\"" << symbol << "\"";
+    EXPECT_TRUE(seen.insert(symbol).second) << symbol << " twice";
+  }
+  for (const char* bad : {"", "2nd", "bass-cutoff", "bass cutoff", "b\xC3\xA4ss"}) EXPECT_FALSE(valid(bad)) << bad;
 }
 
 // Each parameter's port: its index, default and range in the user's unit.
