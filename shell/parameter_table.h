@@ -49,7 +49,10 @@ enum class tDisplayKind : uint8_t {
 };
 
 // The unit a user reads a parameter in where a format shows values in physical
-// units (the LV2 ports); parameter_units.h converts both ways.
+// units (the LV2 ports); parameter_units.h converts both ways. The profiles and
+// the node width stay fractions: the faceplate names shapes and ends there, not a
+// unit. So do the node weights, whose scale reads in dB in Isolate mode only
+// (see NodeWeight).
 enum class tUserUnit : uint8_t {
   Mode,      // 0 Remove, 1 Isolate
   Toggle,    // 0 off, 1 on
@@ -58,6 +61,14 @@ enum class tUserUnit : uint8_t {
   TrebHz,    // the treble cut-off, 2000 ... 32000 Hz
   Percent,   // the centre width, 0 ... 50 %
   Fraction,  // the stored value itself, 0 ... 1
+  PitchHz,   // the lowest tracked pitch, 65.4 ... 523.2 Hz (C2 ... C5)
+  // The tracked range as the interval from the lowest to the highest tracked
+  // pitch, 1 ... 4 octaves, as the faceplate's scale reads it. The highest pitch
+  // itself (in the VST 2 text) moves with TrackLow, so it cannot be this port's
+  // value in Hz: a port must mean the same whatever the other ports hold, since
+  // hosts save, automate and interpolate each port on its own.
+  Octaves,
+  PiMultiple,  // the phase window in multiples of pi, 1/256 ... 1, as the faceplate reads it
 };
 
 struct tParameterInfo {
@@ -79,12 +90,13 @@ inline constexpr std::array<tParameterInfo, kParameterCount> kParameterTable{{
     {"TrebCutoff   ", "treb_cutoff", tParameterKind::Continuous, 1.0f, tDisplayKind::TrebHz, tUserUnit::TrebHz},
     {"CentreWidth  ", "centre_width", tParameterKind::Continuous, 0.2f, tDisplayKind::Percent, tUserUnit::Percent},
     {"CentreProfile", "centre_profile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"PhaseWindow  ", "phase_window", tParameterKind::Continuous, 0.6f, tDisplayKind::PiMultiple, tUserUnit::Fraction},
+    {"PhaseWindow  ", "phase_window", tParameterKind::Continuous, 0.6f, tDisplayKind::PiMultiple,
+     tUserUnit::PiMultiple},
     {"PhaseProfile ", "phase_profile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
     {"EnableLifter ", "enable_lifter", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
-    {"TrackLow     ", "track_low", tParameterKind::Continuous, 0.5f, tDisplayKind::TrackLowPitch, tUserUnit::Fraction},
+    {"TrackLow     ", "track_low", tParameterKind::Continuous, 0.5f, tDisplayKind::TrackLowPitch, tUserUnit::PitchHz},
     {"TrackRange   ", "track_range", tParameterKind::Continuous, 0.25f, tDisplayKind::TrackHighPitch,
-     tUserUnit::Fraction},
+     tUserUnit::Octaves},
     {"NodeWidth    ", "node_width", tParameterKind::Continuous, 0.2f, tDisplayKind::Number, tUserUnit::Fraction},
     {"LongNodes    ", "long_nodes", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
     {"TrackNode    ", "track_node", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},

@@ -112,6 +112,19 @@ TEST(LV2Description, EveryParameterIsAPortWithItsRange) {
        {"lv2:portProperty lv2:integer , lv2:enumeration ;", "[ rdfs:label \"Remove\" ; rdf:value 0.0 ]",
         "[ rdfs:label \"Isolate\" ; rdf:value 1.0 ]"}},
       {"enable_lifter", {"lv2:portProperty lv2:toggled ;"}},
+      {"track_low",
+       {"lv2:default 184.97914 ;", "lv2:minimum 65.4 ;", "lv2:maximum 523.2 ;", "units:unit units:hz ;",
+        "lv2:portProperty pprops:logarithmic ;",
+        "lv2:scalePoint [ rdfs:label \"C2\" ; rdf:value 65.4 ] , [ rdfs:label \"C3\" ; rdf:value 130.8 ] , "
+        "[ rdfs:label \"C4\" ; rdf:value 261.6 ] , [ rdfs:label \"C5\" ; rdf:value 523.2 ] ;"}},
+      {"track_range", {"lv2:default 1.75 ;", "lv2:minimum 1.0 ;", "lv2:maximum 4.0 ;", "units:unit units:oct ;"}},
+      {"phase_window",
+       {"lv2:default 0.10881884 ;", "lv2:minimum 0.00390625 ;", "lv2:maximum 1.0 ;",
+        "units:unit [\n            a units:Unit ;", "units:symbol \"\u03C0\" ;", "units:render \"%f \u03C0\" ;",
+        "lv2:portProperty pprops:logarithmic ;",
+        "lv2:scalePoint [ rdfs:label \"\u03C0/256\" ; rdf:value 0.00390625 ] , "
+        "[ rdfs:label \"\u03C0/64\" ; rdf:value 0.015625 ] , [ rdfs:label \"\u03C0/16\" ; rdf:value 0.0625 ] , "
+        "[ rdfs:label \"\u03C0/4\" ; rdf:value 0.25 ] , [ rdfs:label \"\u03C0\" ; rdf:value 1.0 ] ;"}},
       {"latency",
        {"lv2:index 20 ;", "a lv2:OutputPort , lv2:ControlPort ;", "lv2:designation lv2:latency ;", "lv2:reportsLatency",
         "lv2:maximum 24781.0 ;"}},
@@ -121,6 +134,9 @@ TEST(LV2Description, EveryParameterIsAPortWithItsRange) {
     ASSERT_FALSE(block.empty()) << e.symbol;
     for (const char* line : e.lines) EXPECT_NE(block.find(line), std::string::npos) << line << " in\n" << block;
   }
+  // The node weights and the profiles have no unit (see tUserUnit).
+  for (const char* symbol : {"long_nodes", "centre_profile", "node_width"})
+    EXPECT_EQ(PortBlock(ttl, symbol).find("units:"), std::string::npos) << symbol;
 }
 
 }  // namespace
