@@ -128,6 +128,8 @@ std::string PluginTtl(int latencyMaximum) {
          "\n    a lv2:Plugin , lv2:SpatialPlugin , doap:Project ;\n"
          "    doap:name \"Quellar\" ;\n"
          "    doap:maintainer [ foaf:name \"Quellar Audio\" ] ;\n"
+         "    doap:license " +
+         Uri(kLicenseUri) + " ;\n" +
          "    rdfs:comment \"Removes or isolates what sits in the centre of a stereo mix.\" ;\n"
          "    lv2:minorVersion 0 ;\n    lv2:microVersion 0 ;\n"
          "    lv2:optionalFeature lv2:hardRTCapable ;\n"

@@ -139,4 +139,14 @@ TEST(LV2Description, EveryParameterIsAPortWithItsRange) {
     EXPECT_EQ(PortBlock(ttl, symbol).find("units:"), std::string::npos) << symbol;
 }
 
+// What the plug-in says of itself beside its ports: name, maker, licence.
+TEST(LV2Description, ThePlugInsProjectLines) {
+  const std::string ttl = PluginTtl(24781);
+  const std::string head = ttl.substr(0, ttl.find("lv2:port\n"));
+  for (const char* line :
+       {"a lv2:Plugin , lv2:SpatialPlugin , doap:Project ;", "doap:name \"Quellar\" ;",
+        "doap:maintainer [ foaf:name \"Quellar Audio\" ] ;", "doap:license <http://quellar.example.org/license> ;"})
+    EXPECT_NE(head.find(line), std::string::npos) << line << " in\n" << head;
+}
+
 }  // namespace

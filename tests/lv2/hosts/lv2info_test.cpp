@@ -128,6 +128,7 @@ TEST_F(Lv2Info, AudioPortsAndTheLatencyPort) {
   EXPECT_NE(text_.find("Has latency:       yes, reported by port 20\n"), std::string::npos) << text_;
   EXPECT_NE(text_.find("#X11UI"), std::string::npos) << text_;
   EXPECT_NE(text_.find("#hardRTCapable"), std::string::npos) << text_;
+  EXPECT_NE(turtle_.find(std::string("doap:license <") + lv2::kLicenseUri + ">"), std::string::npos) << turtle_;
   const auto blocks = PortBlocks(text_);
   const struct {
     int port;
