@@ -108,6 +108,7 @@ TEST_F(Lv2UiTest, EmbedsItselfInTheHostsWindowAtItsSize) {
   EXPECT_EQ(Children(parent_), std::vector<Window>{window});
   EXPECT_EQ(host_.width, layout::kFormWidth);
   EXPECT_EQ(host_.height, layout::kFormHeight);
+  ExpectFixedSizeHints(window);
   EXPECT_TRUE(DotAt(Shot(parent_, "lv2_defaults"), DotCentre(kKnobs[1], 0.25f)));  // 100 Hz
   d_->cleanup(ui_);
   ui_ = nullptr;
