@@ -49,7 +49,10 @@ enum class tDisplayKind : uint8_t {
 };
 
 // The unit a user reads a parameter in where a format shows values in physical
-// units (the LV2 ports); parameter_units.h converts both ways.
+// units (the LV2 ports); parameter_units.h converts both ways. The profiles and
+// the node width stay fractions: the faceplate names shapes and ends there, not a
+// unit. So do the node weights, whose scale reads in dB in Isolate mode only
+// (see NodeWeight).
 enum class tUserUnit : uint8_t {
   Mode,      // 0 Remove, 1 Isolate
   Toggle,    // 0 off, 1 on
@@ -58,10 +61,24 @@ enum class tUserUnit : uint8_t {
   TrebHz,    // the treble cut-off, 2000 ... 32000 Hz
   Percent,   // the centre width, 0 ... 50 %
   Fraction,  // the stored value itself, 0 ... 1
+  PitchHz,   // the lowest tracked pitch, 65.4 ... 523.2 Hz (C2 ... C5)
+  // The tracked range as the interval from the lowest to the highest tracked
+  // pitch, 1 ... 4 octaves, as the faceplate's scale reads it. The highest pitch
+  // itself (in the VST 2 text) moves with TrackLow, so it cannot be this port's
+  // value in Hz: a port must mean the same whatever the other ports hold, since
+  // hosts save, automate and interpolate each port on its own.
+  Octaves,
+  PiMultiple,  // the phase window in multiples of pi, 1/256 ... 1, as the faceplate reads it
 };
 
 struct tParameterInfo {
   const char* Name;  // as the host shows it, padded with spaces to 13 characters
+  // The LV2 port symbol: the key under which hosts save sessions and presets.
+  // Never changed once released, whatever becomes of the name. The three ports
+  // whose values became physical units (Hz, octaves, multiples of pi) took new
+  // symbols with them: a session saved while they carried 0 ... 1 then starts
+  // them at their defaults instead of reading a fraction as Hz.
+  const char* Symbol;
   tParameterKind Kind;
   float Default;
   tDisplayKind Display;
@@ -69,22 +86,24 @@ struct tParameterInfo {
 };
 
 inline constexpr std::array<tParameterInfo, kParameterCount> kParameterTable{{
-    {"Isolate      ", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Mode},
-    {"Gain         ", tParameterKind::Continuous, 0.5f, tDisplayKind::Number, tUserUnit::Decibel},
-    {"EnableCentre ", tParameterKind::Switch, 1.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
-    {"BassCutoff   ", tParameterKind::Continuous, 0.25f, tDisplayKind::BassHz, tUserUnit::BassHz},
-    {"TrebCutoff   ", tParameterKind::Continuous, 1.0f, tDisplayKind::TrebHz, tUserUnit::TrebHz},
-    {"CentreWidth  ", tParameterKind::Continuous, 0.2f, tDisplayKind::Percent, tUserUnit::Percent},
-    {"CentreProfile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"PhaseWindow  ", tParameterKind::Continuous, 0.6f, tDisplayKind::PiMultiple, tUserUnit::Fraction},
-    {"PhaseProfile ", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"EnableLifter ", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
-    {"TrackLow     ", tParameterKind::Continuous, 0.5f, tDisplayKind::TrackLowPitch, tUserUnit::Fraction},
-    {"TrackRange   ", tParameterKind::Continuous, 0.25f, tDisplayKind::TrackHighPitch, tUserUnit::Fraction},
-    {"NodeWidth    ", tParameterKind::Continuous, 0.2f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"LongNodes    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"TrackNode    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
-    {"ShortNode    ", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"Isolate      ", "isolate", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Mode},
+    {"Gain         ", "gain", tParameterKind::Continuous, 0.5f, tDisplayKind::Number, tUserUnit::Decibel},
+    {"EnableCentre ", "enable_centre", tParameterKind::Switch, 1.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
+    {"BassCutoff   ", "bass_cutoff", tParameterKind::Continuous, 0.25f, tDisplayKind::BassHz, tUserUnit::BassHz},
+    {"TrebCutoff   ", "treb_cutoff", tParameterKind::Continuous, 1.0f, tDisplayKind::TrebHz, tUserUnit::TrebHz},
+    {"CentreWidth  ", "centre_width", tParameterKind::Continuous, 0.2f, tDisplayKind::Percent, tUserUnit::Percent},
+    {"CentreProfile", "centre_profile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"PhaseWindow  ", "phase_window_pi", tParameterKind::Continuous, 0.6f, tDisplayKind::PiMultiple,
+     tUserUnit::PiMultiple},
+    {"PhaseProfile ", "phase_profile", tParameterKind::Continuous, 0.6f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"EnableLifter ", "enable_lifter", tParameterKind::Switch, 0.0f, tDisplayKind::YesNo, tUserUnit::Toggle},
+    {"TrackLow     ", "track_low_hz", tParameterKind::Continuous, 0.5f, tDisplayKind::TrackLowPitch, tUserUnit::PitchHz},
+    {"TrackRange   ", "track_range_oct", tParameterKind::Continuous, 0.25f, tDisplayKind::TrackHighPitch,
+     tUserUnit::Octaves},
+    {"NodeWidth    ", "node_width", tParameterKind::Continuous, 0.2f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"LongNodes    ", "long_nodes", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"TrackNode    ", "track_node", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
+    {"ShortNode    ", "short_node", tParameterKind::Continuous, 0.3f, tDisplayKind::Number, tUserUnit::Fraction},
 }};
 
 constexpr bool IsParameter(int index) { return index >= 0 && index < kParameterCount; }

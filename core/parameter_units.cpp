@@ -25,6 +25,10 @@ float TrebHz(float trebCutoff) { return Exp2Scaled(2000.0L, 4.0L * trebCutoff); 
 
 float CentreWidthPercent(float centreWidth) { return static_cast<float>(50.0L * centreWidth); }
 
+float TrackRangeOctaves(float trackRange) { return static_cast<float>(3.0L * trackRange + 1.0L); }
+
+float PhaseWindowPi(float phaseWindow) { return Exp2Scaled(1.0L, (phaseWindow - 1.0L) * 8.0L); }
+
 float GainOfDb(float dB) { return static_cast<float>(static_cast<long double>(dB) / 40.0L + 0.5L); }
 
 float BassCutoffOfHz(float hz) { return static_cast<float>(std::log2(hz / 50.0L) / 4.0L); }
@@ -33,6 +37,14 @@ float TrebCutoffOfHz(float hz) { return static_cast<float>(std::log2(hz / 2000.0
 
 float CentreWidthOfPercent(float percent) { return static_cast<float>(percent / 50.0L); }
 
+float TrackLowOfHz(float hz) { return static_cast<float>(std::log2(hz / 65.4L) / 3.0L); }
+
+float TrackRangeOfOctaves(float octaves) { return static_cast<float>((octaves - 1.0L) / 3.0L); }
+
+float PhaseWindowOfPi(float multiple) {
+  return static_cast<float>(std::log2(static_cast<long double>(multiple)) / 8.0L + 1.0L);
+}
+
 float UserValueOf(int index, float value) {
   if (!IsParameter(index)) return value;
   switch (kParameterTable[static_cast<std::size_t>(index)].User) {
@@ -40,6 +52,9 @@ float UserValueOf(int index, float value) {
     case tUserUnit::BassHz: return BassHz(value);
     case tUserUnit::TrebHz: return TrebHz(value);
     case tUserUnit::Percent: return CentreWidthPercent(value);
+    case tUserUnit::PitchHz: return TrackLowToHz(value);
+    case tUserUnit::Octaves: return TrackRangeOctaves(value);
+    case tUserUnit::PiMultiple: return PhaseWindowPi(value);
     case tUserUnit::Mode:
     case tUserUnit::Toggle:
     case tUserUnit::Fraction: break;
@@ -54,6 +69,9 @@ float ValueOfUser(int index, float user) {
     case tUserUnit::BassHz: return BassCutoffOfHz(user);
     case tUserUnit::TrebHz: return TrebCutoffOfHz(user);
     case tUserUnit::Percent: return CentreWidthOfPercent(user);
+    case tUserUnit::PitchHz: return TrackLowOfHz(user);
+    case tUserUnit::Octaves: return TrackRangeOfOctaves(user);
+    case tUserUnit::PiMultiple: return PhaseWindowOfPi(user);
     case tUserUnit::Mode:
     case tUserUnit::Toggle:
     case tUserUnit::Fraction: break;

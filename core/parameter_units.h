@@ -17,14 +17,22 @@ float BassHz(float bassCutoff);
 float TrebHz(float trebCutoff);
 // The centre width shown to the user, 0 ... 50 %.
 float CentreWidthPercent(float centreWidth);
+// The tracked range as an interval, 3v + 1 octaves: the highest tracked pitch is
+// that far above the lowest (TrackRangeToHz in pitch.h).
+float TrackRangeOctaves(float trackRange);
+// The phase window as a multiple of pi, 2^((v - 1) * 8): 1/256 at 0, 1 at 1.
+float PhaseWindowPi(float phaseWindow);
 
 // The inverses, from what the user reads back to the stored value. The table's
 // defaults come back exactly (0 dB is 0.5, 100 Hz is 0.25, 32000 Hz is 1, 10 %
-// is 0.2); elsewhere a round trip may differ in the last bit.
+// is 0.2, 1.75 octaves is 0.25); elsewhere a round trip may differ in the last bit.
 float GainOfDb(float dB);
 float BassCutoffOfHz(float hz);
 float TrebCutoffOfHz(float hz);
 float CentreWidthOfPercent(float percent);
+float TrackLowOfHz(float hz);  // of TrackLowToHz (pitch.h)
+float TrackRangeOfOctaves(float octaves);
+float PhaseWindowOfPi(float multiple);
 
 // A parameter's stored value in its user unit (tUserUnit in the table), and back.
 // Switches stay as they are (0 or 1; the instance decides at 0.5), fractions too.

@@ -13,6 +13,9 @@ namespace quellar::lv2 {
 
 inline constexpr const char* kPluginUri = "http://quellar.example.org/plugins/quellar";
 inline constexpr const char* kUiUri = "http://quellar.example.org/plugins/quellar#ui";
+// No open licence: the plug-in is Quellar Audio's, all rights reserved, as the
+// faceplate's copyright notice says; its licence terms go under this address.
+inline constexpr const char* kLicenseUri = "http://quellar.example.org/license";
 inline constexpr const char* kDspBinary = "quellar_dsp.so";
 inline constexpr const char* kUiBinary = "quellar_ui.so";
 
@@ -32,8 +35,8 @@ constexpr int ParameterOfPort(uint32_t port) {
   return port >= kPortFirstParameter && port < kPortLatency ? static_cast<int>(port - kPortFirstParameter) : -1;
 }
 
-// From the table's name ("BassCutoff   "): the port symbol "bass_cutoff" and the
-// label "Bass cutoff".
+// The port symbol, the table's Symbol column ("bass_cutoff"), and the label, made
+// from the table's name ("BassCutoff   " is "Bass cutoff"); "" for no parameter.
 std::string PortSymbol(int index);
 std::string PortLabel(int index);
 

@@ -5,6 +5,8 @@
 
 #include "platform/lv2/lv2_ports.h"
 #include "core/parameter_units.h"
+#include "core/pitch.h"
+#include "shell/parameter_texts.h"
 
 namespace quellar::lv2 {
 
@@ -30,8 +32,29 @@ std::string AudioPort(tPort port, bool input, const char* symbol, const char* la
          " ;\n        lv2:name " + Quoted(label) + " ;\n    ]";
 }
 
-std::string ScalePoint(float value, const char* label) {
+std::string ScalePoint(float value, const std::string& label) {
   return "[ rdfs:label " + Quoted(label) + " ; rdf:value " + TurtleNumber(value) + " ]";
+}
+
+// The lowest tracked pitch's Cs, C2 ... C5, named as the VST 2 text names them.
+std::string PitchScalePoints() {
+  std::string points;
+  for (int octave = 0; octave <= 3; ++octave) {
+    const float hz = TrackLowToHz(static_cast<float>(octave) / 3.0f);
+    points += (octave ? " , " : "") + ScalePoint(hz, HzToNoteName(hz));
+  }
+  return points;
+}
+
+// The phase window's scale on the faceplate: pi/256, pi/64, pi/16, pi/4 and pi.
+std::string PiScalePoints() {
+  std::string points;
+  for (int quarter = 0; quarter <= 4; ++quarter) {
+    const int divisor = 1 << (8 - 2 * quarter);
+    const std::string label = divisor > 1 ? "\u03C0/" + std::to_string(divisor) : "\u03C0";
+    points += (quarter ? " , " : "") + ScalePoint(PhaseWindowPi(static_cast<float>(quarter) / 4.0f), label);
+  }
+  return points;
 }
 
 // What a unit adds to its port: properties, scale points, the unit itself.
@@ -47,6 +70,18 @@ std::string UnitLines(tUserUnit unit) {
     case tUserUnit::BassHz:
     case tUserUnit::TrebHz: return "        units:unit units:hz ;\n        lv2:portProperty pprops:logarithmic ;\n";
     case tUserUnit::Percent: return "        units:unit units:pc ;\n";
+    case tUserUnit::PitchHz:
+      return "        units:unit units:hz ;\n        lv2:portProperty pprops:logarithmic ;\n"
+             "        lv2:scalePoint " +
+             PitchScalePoints() + " ;\n";
+    case tUserUnit::Octaves: return "        units:unit units:oct ;\n";
+    case tUserUnit::PiMultiple:
+      // The LV2 units have none for it: a unit of its own, which hosts that render
+      // units show as "0.250000 pi" for the faceplate's pi/4.
+      return "        units:unit [\n            a units:Unit ;\n            rdfs:label \"\u03C0 radians\" ;\n"
+             "            units:symbol \"\u03C0\" ;\n            units:render \"%f \u03C0\" ;\n        ] ;\n"
+             "        lv2:portProperty pprops:logarithmic ;\n        lv2:scalePoint " +
+             PiScalePoints() + " ;\n";
     case tUserUnit::Fraction: break;
   }
   return "";
@@ -93,6 +128,8 @@ std::string PluginTtl(int latencyMaximum) {
          "\n    a lv2:Plugin , lv2:SpatialPlugin , doap:Project ;\n"
          "    doap:name \"Quellar\" ;\n"
          "    doap:maintainer [ foaf:name \"Quellar Audio\" ] ;\n"
+         "    doap:license " +
+         Uri(kLicenseUri) + " ;\n" +
          "    rdfs:comment \"Removes or isolates what sits in the centre of a stereo mix.\" ;\n"
          "    lv2:minorVersion 0 ;\n    lv2:microVersion 0 ;\n"
          "    lv2:optionalFeature lv2:hardRTCapable ;\n"

@@ -131,6 +131,12 @@ bool TX11Window::CreateWindow(Window parent, const XWindowAttributes& pa) {
   unsigned long valueMask = CWBackPixmap | CWBorderPixel | CWEventMask | CWOverrideRedirect;
   if (pa.colormap != None) valueMask |= CWColormap;
   window_ = XCreateWindow(d, parent, 0, 0, w, h, 0, depth_, InputOutput, v, valueMask, &wa);
+  // One size only, for hosts that size their embedding from these hints.
+  XSizeHints hints{};
+  hints.flags = PMinSize | PMaxSize | PBaseSize;
+  hints.min_width = hints.max_width = hints.base_width = width_;
+  hints.min_height = hints.max_height = hints.base_height = height_;
+  XSetWMNormalHints(d, window_, &hints);
   gc_ = XCreateGC(d, pixmap_, 0, nullptr);
   XSetGraphicsExposures(d, gc_, False);
   staging_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0u);

@@ -11,6 +11,9 @@
 // implicit grab of a press), also outside it, until the release. The window
 // selects no keyboard events and never asks for the input focus.
 //
+// Size: the window's WM_NORMAL_HINTS give the surface's size as its minimum,
+// maximum and base size, for hosts that size their embedding from them.
+//
 // Close and reopen: Detach unmaps the window, re-parents it to the root window
 // and syncs, because some hosts destroy their own window right after the editor
 // closes; Attach re-parents the same window into the new parent.

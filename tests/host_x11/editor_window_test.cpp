@@ -39,6 +39,7 @@ TEST_F(EditorX11Test, OpensAsOneChildAtTheOriginWithKnobDotsInPlace) {
   EXPECT_EQ(wa.height, 289);
   EXPECT_EQ(wa.map_state, IsViewable);
   EXPECT_EQ(wa.all_event_masks & (KeyPressMask | KeyReleaseMask | FocusChangeMask), 0);
+  ExpectFixedSizeHints(kids[0]);
 
   for (size_t i = 0; i < kKnobs.size(); ++i) {
     EXPECT_TRUE(DotAt(shot, DotCentre(kKnobs[i], values[i]))) << kKnobs[i].Name;

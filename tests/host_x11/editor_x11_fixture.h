@@ -3,6 +3,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
 
@@ -107,6 +108,23 @@ class EditorX11Test : public ::testing::Test {
     Press();
     Release();
     Settle(e);
+  }
+
+  // The editor's window asks for the form's size and no other (WM_NORMAL_HINTS):
+  // hosts size their embedding from these hints.
+  void ExpectFixedSizeHints(Window w) const {
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display_, w, &hints, &supplied)) << "no WM_NORMAL_HINTS";
+    const long fixed = PMinSize | PMaxSize | PBaseSize;
+    EXPECT_EQ(hints.flags & fixed, fixed);
+    const int sizes[][2] = {{hints.min_width, hints.min_height},
+                            {hints.max_width, hints.max_height},
+                            {hints.base_width, hints.base_height}};
+    for (const auto& size : sizes) {
+      EXPECT_EQ(size[0], layout::kFormWidth);
+      EXPECT_EQ(size[1], layout::kFormHeight);
+    }
   }
 
   std::vector<Window> Children(Window w) const {

@@ -156,9 +156,10 @@ TEST_F(Lv2Test, ControlValuesOutsideTheirRanges) {
   const struct {
     int index;
     float user;
-  } cases[] = {{kGain, kNaN},         {kBassCutoff, 0.0f},  {kBassCutoff, -100.0f}, {kTrebCutoff, kInf},
-               {kCentreWidth, -5.0f}, {kPhaseWindow, kNaN}, {kIsolate, 7.0f},       {kEnableLifter, kNaN},
-               {kTrackLow, -kInf},    {kNodeWidth, 100.0f}};
+  } cases[] = {{kGain, kNaN},          {kBassCutoff, 0.0f},  {kBassCutoff, -100.0f}, {kTrebCutoff, kInf},
+               {kCentreWidth, -5.0f},  {kPhaseWindow, kNaN}, {kIsolate, 7.0f},       {kEnableLifter, kNaN},
+               {kTrackLow, -kInf},     {kNodeWidth, 100.0f}, {kTrackLow, 0.0f},      {kTrackRange, kInf},
+               {kTrackRange, -100.0f}, {kPhaseWindow, 0.0f}, {kPhaseWindow, -1.0f}};
   const tStereo in = Noise(6 * 4915, 2);
   for (const auto& c : cases) {
     auto fx = Started(44100);

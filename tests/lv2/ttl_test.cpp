@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <set>
 #include <vector>
 #include <string>
 
@@ -54,6 +56,39 @@ TEST(LV2Description, SymbolsAndLabelsFromTheTable) {
   EXPECT_EQ(ParameterOfPort(kPortOutRight), -1);
 }
 
+// Hosts save sessions and presets under the port symbols: these are frozen, in
+// port order, and every symbol of the plug-in is a valid LV2 symbol of its own.
+TEST(LV2Description, PortSymbolsAreFrozenValidAndUnique) {
+  const char* const frozen[] = {"isolate",       "gain",          "enable_centre",  "bass_cutoff",
+                                "treb_cutoff",   "centre_width",  "centre_profile", "phase_window_pi",
+                                "phase_profile", "enable_lifter", "track_low_hz",      "track_range_oct",
+                                "node_width",    "long_nodes",    "track_node",     "short_node"};
+  static_assert(std::size(frozen) == 16);
+  const std::string ttl = PluginTtl(24781);
+  for (size_t i = 0; i < std::size(frozen); ++i) {
+    SCOPED_TRACE(frozen[i]);
+    EXPECT_STREQ(kParameterTable[i].Symbol, frozen[i]);
+    EXPECT_NE(ttl.find("lv2:index " + std::to_string(PortOfParameter(int(i))) + " ;\n        lv2:symbol \"" +
+                       frozen[i] + "\" ;"),
+              std::string::npos);
+  }
+  auto valid = [](const std::string& s) {  // [A-Za-z_][A-Za-z0-9_]*
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (s.empty() || !letter(s[0])) return false;
+    for (char c : s)
+      if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+  };
+  std::set<std::string> seen{"in_left", "in_right", "out_left", "out_right", "latency"};
+  for (int i = 0; i < kParameterCount; ++i) {
+    const std::string symbol = PortSymbol(i);
+    EXPECT_EQ(symbol, kParameterTable[size_t(i)].Symbol);
+    EXPECT_TRUE(valid(symbol)) << "\"" << symbol << "\"";
+    EXPECT_TRUE(seen.insert(symbol).second) << symbol << " twice";
+  }
+  for (const char* bad : {"", "2nd", "bass-cutoff", "bass cutoff", "b\xC3\xA4ss"}) EXPECT_FALSE(valid(bad)) << bad;
+}
+
 // Each parameter's port: its index, default and range in the user's unit.
 TEST(LV2Description, EveryParameterIsAPortWithItsRange) {
   const std::string ttl = PluginTtl(24781);
@@ -77,6 +112,19 @@ TEST(LV2Description, EveryParameterIsAPortWithItsRange) {
        {"lv2:portProperty lv2:integer , lv2:enumeration ;", "[ rdfs:label \"Remove\" ; rdf:value 0.0 ]",
         "[ rdfs:label \"Isolate\" ; rdf:value 1.0 ]"}},
       {"enable_lifter", {"lv2:portProperty lv2:toggled ;"}},
+      {"track_low_hz",
+       {"lv2:default 184.97914 ;", "lv2:minimum 65.4 ;", "lv2:maximum 523.2 ;", "units:unit units:hz ;",
+        "lv2:portProperty pprops:logarithmic ;",
+        "lv2:scalePoint [ rdfs:label \"C2\" ; rdf:value 65.4 ] , [ rdfs:label \"C3\" ; rdf:value 130.8 ] , "
+        "[ rdfs:label \"C4\" ; rdf:value 261.6 ] , [ rdfs:label \"C5\" ; rdf:value 523.2 ] ;"}},
+      {"track_range_oct", {"lv2:default 1.75 ;", "lv2:minimum 1.0 ;", "lv2:maximum 4.0 ;", "units:unit units:oct ;"}},
+      {"phase_window_pi",
+       {"lv2:default 0.10881884 ;", "lv2:minimum 0.00390625 ;", "lv2:maximum 1.0 ;",
+        "units:unit [\n            a units:Unit ;", "units:symbol \"\u03C0\" ;", "units:render \"%f \u03C0\" ;",
+        "lv2:portProperty pprops:logarithmic ;",
+        "lv2:scalePoint [ rdfs:label \"\u03C0/256\" ; rdf:value 0.00390625 ] , "
+        "[ rdfs:label \"\u03C0/64\" ; rdf:value 0.015625 ] , [ rdfs:label \"\u03C0/16\" ; rdf:value 0.0625 ] , "
+        "[ rdfs:label \"\u03C0/4\" ; rdf:value 0.25 ] , [ rdfs:label \"\u03C0\" ; rdf:value 1.0 ] ;"}},
       {"latency",
        {"lv2:index 20 ;", "a lv2:OutputPort , lv2:ControlPort ;", "lv2:designation lv2:latency ;", "lv2:reportsLatency",
         "lv2:maximum 24781.0 ;"}},
@@ -86,6 +134,19 @@ TEST(LV2Description, EveryParameterIsAPortWithItsRange) {
     ASSERT_FALSE(block.empty()) << e.symbol;
     for (const char* line : e.lines) EXPECT_NE(block.find(line), std::string::npos) << line << " in\n" << block;
   }
+  // The node weights and the profiles have no unit (see tUserUnit).
+  for (const char* symbol : {"long_nodes", "centre_profile", "node_width"})
+    EXPECT_EQ(PortBlock(ttl, symbol).find("units:"), std::string::npos) << symbol;
+}
+
+// What the plug-in says of itself beside its ports: name, maker, licence.
+TEST(LV2Description, ThePlugInsProjectLines) {
+  const std::string ttl = PluginTtl(24781);
+  const std::string head = ttl.substr(0, ttl.find("lv2:port\n"));
+  for (const char* line :
+       {"a lv2:Plugin , lv2:SpatialPlugin , doap:Project ;", "doap:name \"Quellar\" ;",
+        "doap:maintainer [ foaf:name \"Quellar Audio\" ] ;", "doap:license <http://quellar.example.org/license> ;"})
+    EXPECT_NE(head.find(line), std::string::npos) << line << " in\n" << head;
 }
 
 }  // namespace

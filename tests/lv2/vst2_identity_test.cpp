@@ -46,7 +46,7 @@ TEST_F(Lv2Test, SameOutputAsTheVst2PlugIn) {
         {kPhaseWindow, 0.375f},
         {kPhaseProfile, 0.8f},
         {kTrackLow, 0.3f},
-        {kTrackRange, 0.6f},
+        {kTrackRange, 0.625f},  // 2.875 octaves; 0.6 gives the octaves 0.6000001 gives and comes back as that
         {kNodeWidth, 0.45f},
         {kLongNodes, 0.9f},
         {kTrackNode, 0.1f},

@@ -140,12 +140,17 @@ class Jalv : public ::testing::Test {
 TEST_F(Jalv, EmbedsTheFaceplateAndShowsTheHostsValues) {
   ASSERT_TRUE(jackd_->Running()) << tooltest::ReadBytes(dir_ / "jackd.log");
   const TBitmap defaults = Expected("defaults.png", {});
-  const TBitmap changed = Expected("changed.png", {"BassCutoff=1", "CentreWidth=1", "Isolate=1", "Gain=0"});
+  const TBitmap changed =
+      Expected("changed.png", {"BassCutoff=1", "CentreWidth=1", "Isolate=1", "Gain=0", "EnableLifter=1",
+                               "TrackLow=0.333333343", "TrackRange=1", "PhaseWindow=0.5"});
   ASSERT_GT(Differing(defaults, changed), 100);
 
   EXPECT_EQ(Differing(Shown({}, defaults), defaults), 0);
-  // 800 Hz, 50 %, Isolate and -20 dB from the host: the knobs and the mode move.
-  const TBitmap shown = Shown({"bass_cutoff=800", "centre_width=50", "isolate=1", "gain=-20"}, changed);
+  // 800 Hz, 50 %, Isolate, -20 dB, the lifter on from C3 over 4 octaves and a
+  // phase window of pi/16 from the host: the knobs, the mode and the range move.
+  const TBitmap shown = Shown({"bass_cutoff=800", "centre_width=50", "isolate=1", "gain=-20", "enable_lifter=1",
+                               "track_low_hz=130.8", "track_range_oct=4", "phase_window_pi=0.0625"},
+                              changed);
   EXPECT_EQ(Differing(shown, changed), 0);
 }
 

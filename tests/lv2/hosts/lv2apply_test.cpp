@@ -87,23 +87,34 @@ TEST_F(Lv2Apply, RemoveTakesOutTheCentreAndLeavesTheSides) {
 }
 
 // The demo's mix through lv2apply and through the VST 2 plug-in (quellar-render,
-// which drops the latency from the head) with the defaults: the same samples.
+// which drops the latency from the head) with the defaults, and with the lifter on
+// (where the pitch ports' defaults, read from the description, come into play):
+// the same samples.
 TEST_F(Lv2Apply, DemoMixAsThroughTheVst2PlugIn) {
   const std::string demo = dir_ / "demo";
   const auto made = tooltest::Run(QUELLAR_DEMO_PATH, {demo, "--seconds", "6"});
   ASSERT_EQ(made.exitCode, 0) << made.err;
   const std::string mix = demo + "/mix.wav", vst = dir_ / "vst.wav";
-  const auto rendered = tooltest::Run(QUELLAR_RENDER_PATH, {mix, vst});
-  ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
-  const auto want = tooltest::ReadAudio(vst);
-  const auto got = ApplyFile(mix, dir_ / "lv2.wav", {});
-  ASSERT_EQ(got.format, want.format);
-  ASSERT_EQ(got.Frames(), want.Frames());
-  ASSERT_GT(Rms(want.channels[0], 0, want.Frames()), 1e-3);
-  for (size_t c = 0; c < 2; ++c) {
-    size_t differ = 0;
-    for (size_t i = kDelay; i < got.Frames(); ++i) differ += got.channels[c][i] != want.channels[c][i - kDelay];
-    EXPECT_EQ(differ, 0u) << "channel " << c;
+  const struct {
+    std::vector<std::string> sets;  // quellar-render's
+    tControls controls;             // lv2apply's
+  } cases[] = {{{}, {}}, {{"--set", "EnableLifter=1"}, {{"enable_lifter", "1"}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.controls.empty() ? "defaults" : "lifter on");
+    std::vector<std::string> args{mix, vst};
+    args.insert(args.end(), c.sets.begin(), c.sets.end());
+    const auto rendered = tooltest::Run(QUELLAR_RENDER_PATH, args);
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+    const auto want = tooltest::ReadAudio(vst);
+    const auto got = ApplyFile(mix, dir_ / "lv2.wav", c.controls);
+    ASSERT_EQ(got.format, want.format);
+    ASSERT_EQ(got.Frames(), want.Frames());
+    ASSERT_GT(Rms(want.channels[0], 0, want.Frames()), 1e-3);
+    for (size_t ch = 0; ch < 2; ++ch) {
+      size_t differ = 0;
+      for (size_t i = kDelay; i < got.Frames(); ++i) differ += got.channels[ch][i] != want.channels[ch][i - kDelay];
+      EXPECT_EQ(differ, 0u) << "channel " << ch;
+    }
   }
 }
 

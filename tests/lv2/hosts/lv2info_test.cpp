@@ -97,7 +97,12 @@ TEST_F(Lv2Info, UnitsPropertiesAndScalePointsAsAUserReadsThem) {
       {"bass_cutoff", 7, "50.000000 800.000000 100.000000", "units#hz", "port-props#logarithmic"},
       {"treb_cutoff", 8, "2000.000000 32000.000000 32000.000000", "units#hz", "port-props#logarithmic"},
       {"centre_width", 9, "0.000000 50.000000 10.000000", "units#pc", "Name:        Centre width"},
-      {"phase_window", 11, "0.000000 1.000000 0.600000", "", "Name:        Phase window"},
+      {"phase_window_pi", 11, "0.003906 1.000000 0.108819", "units#Unit", "0.25 = \"\u03C0/4\""},
+      {"phase_window_pi", 11, "0.003906 1.000000 0.108819", "units#render> \"%f \u03C0\"", "port-props#logarithmic"},
+      {"track_low_hz", 14, "65.400002 523.200012 184.979141", "units#hz", "130.8 = \"C3\""},
+      {"track_low_hz", 14, "65.400002 523.200012 184.979141", "units#hz", "port-props#logarithmic"},
+      {"track_range_oct", 15, "1.000000 4.000000 1.750000", "units#oct", "Name:        Track range"},
+      {"long_nodes", 17, "0.000000 1.000000 0.300000", "", "Name:        Long nodes"},
       {"enable_lifter", 13, "0.000000 1.000000 0.000000", "", "#toggled"},
       {"short_node", 19, "0.000000 1.000000 0.300000", "", "Name:        Short node"},
   };
@@ -123,6 +128,7 @@ TEST_F(Lv2Info, AudioPortsAndTheLatencyPort) {
   EXPECT_NE(text_.find("Has latency:       yes, reported by port 20\n"), std::string::npos) << text_;
   EXPECT_NE(text_.find("#X11UI"), std::string::npos) << text_;
   EXPECT_NE(text_.find("#hardRTCapable"), std::string::npos) << text_;
+  EXPECT_NE(turtle_.find(std::string("doap:license <") + lv2::kLicenseUri + ">"), std::string::npos) << turtle_;
   const auto blocks = PortBlocks(text_);
   const struct {
     int port;

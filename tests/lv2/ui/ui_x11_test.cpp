@@ -108,6 +108,7 @@ TEST_F(Lv2UiTest, EmbedsItselfInTheHostsWindowAtItsSize) {
   EXPECT_EQ(Children(parent_), std::vector<Window>{window});
   EXPECT_EQ(host_.width, layout::kFormWidth);
   EXPECT_EQ(host_.height, layout::kFormHeight);
+  ExpectFixedSizeHints(window);
   EXPECT_TRUE(DotAt(Shot(parent_, "lv2_defaults"), DotCentre(kKnobs[1], 0.25f)));  // 100 Hz
   d_->cleanup(ui_);
   ui_ = nullptr;
@@ -120,16 +121,17 @@ TEST_F(Lv2UiTest, EmbedsItselfInTheHostsWindowAtItsSize) {
 TEST_F(Lv2UiTest, HostValuesMoveTheKnobsWithoutEcho) {
   ui_ = Instantiate();
   ASSERT_NE(ui_, nullptr);
+  PortEvent(kEnableLifter, 1.0f);  // so that the lifter's knobs show their dots
   Idle();
   const struct {
     int knob;  // in kKnobs
     int index;
     float user;
     float position;  // the knob's value 0 ... 1
-  } cases[] = {{1, kBassCutoff, 800.0f, 1.0f},
-               {1, kBassCutoff, 200.0f, 0.5f},
-               {0, kGain, -20.0f, 0.0f},
-               {3, kCentreWidth, 50.0f, 1.0f}};
+  } cases[] = {{1, kBassCutoff, 800.0f, 1.0f},     {1, kBassCutoff, 200.0f, 0.5f},   {0, kGain, -20.0f, 0.0f},
+               {3, kCentreWidth, 50.0f, 1.0f},     {7, kTrackLow, 130.8f, 1.0f / 3}, {7, kTrackLow, 523.2f, 1.0f},
+               {8, kTrackRange, 4.0f, 1.0f},       {8, kTrackRange, 2.5f, 0.5f},     {5, kPhaseWindow, 1.0f / 16, 0.5f},
+               {5, kPhaseWindow, 1.0f / 256, 0.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(kParameterTable[size_t(c.index)].Name);
     PortEvent(c.index, c.user);
