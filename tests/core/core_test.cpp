@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -119,6 +121,42 @@ TEST(Core, RateChangesReadersAndAudioInAnyOrder) {
   b.join();
   c.join();
   EXPECT_EQ(core.Latency(), 6195);
+}
+
+// A rate change waits for the calls already inside the old engine, and for no
+// other: a call that started on the new engine meanwhile does not hold it up.
+// One long call runs on the old engine when the change comes; a second, twice as
+// long, starts on the new engine while the change waits; the change must return
+// while the second call still runs. (Waiting for a moment with no call at all
+// would wait for both.)
+TEST(Core, ARateChangeWaitsOnlyForTheCallsOnTheOldEngine) {
+  TQuellarCore core(48000.0f);
+  const size_t shortCall = 60 * 48000, longCall = 2 * shortCall;
+  std::vector<float> a(longCall, 0.1f), b(longCall, -0.1f);
+  auto call = [&](size_t n, std::atomic<int>& state) {
+    os::tFpuGuard fpu;
+    float* io[2] = {a.data(), b.data()};
+    state = 1;
+    core.Process(io, io, static_cast<int32_t>(n), true);
+    state = 2;
+  };
+  std::atomic<int> onOld{0}, onNew{0};
+  std::thread first(call, shortCall, std::ref(onOld));
+  while (onOld.load() == 0) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // inside the old engine by now
+  std::atomic<int> newCallStateAtReturn{-1};
+  std::thread change([&] {
+    core.SetSampleRate(96000.0f);
+    newCallStateAtReturn = onNew.load();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the new engine is live by now
+  std::thread second(call, longCall, std::ref(onNew));
+  first.join();
+  change.join();
+  second.join();
+  EXPECT_EQ(onOld.load(), 2);
+  EXPECT_EQ(newCallStateAtReturn.load(), 1) << "the change returned before the call on the new engine began (0) "
+                                               "or only after it ended (2)";
 }
 
 // The stored values: switches as 0 or 1, NaN refused, the rest unclamped;
