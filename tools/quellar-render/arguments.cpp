@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "tools/hostlib/render_loop.h"
+#include "tools/hostlib/user_values.h"
 
 bool ParseBlockSize(const std::string& text, int* blockSize) {
   int v = 0;
@@ -73,7 +74,7 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       }
     } else {
       qhost::tParameterSetting setting;
-      if (!qhost::ParseSetting(value, &setting, error)) return false;
+      if (!qhost::ParseUserSetting(value, &setting, error)) return false;
       args->settings.push_back(setting);
     }
   }
