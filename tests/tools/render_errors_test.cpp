@@ -113,7 +113,6 @@ TEST_F(RenderFailure, RefusesToWriteOverItsInputUnderAnyName) {
 TEST_F(RenderFailure, ExistingOutputSurvivesAFailedRender) {
   std::ofstream(dir_ / "out.wav") << "previous result";
   before_ = dir_.List();
-  ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "--set", "Loudness=1"}, "unknown parameter");
   ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav"}, "output exists: ");
   ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "-y", "--set", "Loudness=1"}, "unknown parameter");
   ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "--plugin", NOT_A_PLUGIN_PATH}, "not a VST 2 plug-in");

@@ -116,8 +116,10 @@ tPlan MakePlan(const tArguments& args) {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
+      const fs::path within = f.parent_path().lexically_relative(input);
       const fs::path folder = args.outDir.empty() ? f.parent_path()
-                                                  : fs::path(args.outDir) / f.parent_path().lexically_relative(input);
+                              : within == "." ? fs::path(args.outDir)
+                                              : fs::path(args.outDir) / within;
       AddJob(args, f, folder, &plan);
     }
   }
