@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,27 @@ TEST_F(RenderFailure, ExistingOutputSurvivesAFailedRender) {
   ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "-y", "--set", "Loudness=1"}, "unknown parameter");
   ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "--plugin", NOT_A_PLUGIN_PATH}, "not a VST 2 plug-in");
   EXPECT_EQ(tooltest::ReadBytes(dir_ / "out.wav"), "previous result");
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk is named as such, and leaves neither output nor temporary behind. Needs a
+// small file system of its own (a tmpfs, mounted as root); skipped where none can be made.
+TEST(RenderFullDisk, SaysTheDiskIsFullAndLeavesNothing) {
+  tooltest::tTempDir dir;
+  const std::string small = dir / "small";
+  ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+  if (geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  tooltest::WriteAudio(dir / "in.wav", tooltest::MakeSignal(qhost::kFormatWavPcm16, 44100, 2, 100000, 0.25f));
+  const tooltest::tRun run = tooltest::Run(QUELLAR_RENDER_PATH, {dir / "in.wav", small + "/out.wav"});
+  const std::vector<std::string> left = tooltest::tTempDir::ListOf(small);
+  std::system(("umount '" + small + "'").c_str());
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_EQ(run.err, "quellar-render: disk full: cannot write " + small + "/out.wav\n");
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 }  // namespace

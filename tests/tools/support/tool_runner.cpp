@@ -64,9 +64,9 @@ tTempDir::~tTempDir() {
   fs::remove_all(path_, ec);
 }
 
-std::vector<std::string> tTempDir::List() const {
+std::vector<std::string> tTempDir::ListOf(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

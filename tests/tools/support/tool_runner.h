@@ -25,7 +25,8 @@ class tTempDir {
   const std::string& Path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   // Names of the entries, sorted.
-  std::vector<std::string> List() const;
+  std::vector<std::string> List() const { return ListOf(path_); }
+  static std::vector<std::string> ListOf(const std::string& folder);
 
  private:
   std::string path_;
