@@ -62,7 +62,8 @@ album() {
   per_minute() {
     local start end
     start=$(date +%s.%N)
-    "$@" >>"$results/album.log" 2>&1 || { cat "$results/album.log"; echo "bench: $1 failed" >&2; exit 1; }
+    : >"$results/album.log"
+    "$@" >>"$results/album.log" 2>&1 || { tail -n 5 "$results/album.log"; echo "bench: $1 failed" >&2; exit 1; }
     end=$(date +%s.%N)
     awk -v s="$start" -v e="$end" -v n="$songs" 'BEGIN { printf "%8.1f files/min  (%.1f s)", 60 * n / (e - s), e - s }'
   }
@@ -78,7 +79,7 @@ album() {
   mkdir -p "$results/album-ffmpeg"
   ffmpeg_album() {  # jobs
     find "$album" -name '*.wav' -print0 | xargs -0 -P "$1" -n 1 sh -c \
-      'ffmpeg -nostdin -hide_banner -loglevel error -y -i "$0" -af surround -c:a pcm_s16le "$1/$(basename "$0" .wav).surround.wav"' \
+      'ffmpeg -nostdin -hide_banner -loglevel error -y -i "$2" -af surround -c:a pcm_s16le "$1/$(basename "$2" .wav).surround.wav"' \
       _ "$results/album-ffmpeg"
   }
   printf "  %-52s %s\n" "ffmpeg -af surround, one file at a time" "$(per_minute ffmpeg_album 1)"
