@@ -150,7 +150,7 @@ else
     exit 1
   fi
   render() {  # lifter 0|1
-    cpu_seconds "$dir/bin/quellar-render" "$song" "$results/quellar-lifter$1.wav" --block 512 \
+    cpu_seconds "$dir/bin/quellar-render" "$song" "$results/quellar-lifter$1.wav" --block 512 -y \
       --set "EnableLifter=$1"
   }
   surround() {
