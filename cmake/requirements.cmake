@@ -20,6 +20,12 @@ pkg_check_modules(SNDFILE QUIET IMPORTED_TARGET sndfile)
 if(NOT SNDFILE_FOUND)
   message(FATAL_ERROR "libsndfile not found: apt-get install libsndfile1-dev")
 endif()
+# FFmpeg's libraries: quellar-render reads MP3, M4A/AAC, Opus and the rest through them
+# (the plug-in links none of them).
+pkg_check_modules(FFMPEG QUIET IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
+if(NOT FFMPEG_FOUND)
+  message(FATAL_ERROR "FFmpeg libraries not found: apt-get install libavformat-dev libavcodec-dev libswresample-dev libavutil-dev")
+endif()
 pkg_check_modules(LV2 QUIET IMPORTED_TARGET lv2)
 if(NOT LV2_FOUND)
   message(FATAL_ERROR "LV2 headers not found: apt-get install lv2-dev")

@@ -8,8 +8,12 @@
 #      on the same 60 s stereo WAV at 48 kHz (the demo song), the lowest of a few runs;
 #   3. the FFT benchmarks of quellar_bench (ours, and FFTW when it was found);
 #   4. how long a sample-rate change takes while 64-sample calls run back to back
-#      (quellar_swap_bench), and with no audio running.
+#      (quellar_swap_bench), and with no audio running;
+#   5. files per minute for an album of ten 4-minute songs (the demo song, WAV at 44.1 kHz):
+#      quellar-render with -j 1, with its default (one file per core) and with --stems,
+#      against ffmpeg's surround filter one file at a time and one per core.
 # Usage: scripts/bench.sh [BUILD_DIR]        (default: build-bench)
+#        QUELLAR_BENCH_ALBUM_ONLY=1 scripts/bench.sh   runs 5 only
 # Raw outputs are kept in BUILD_DIR/bench-results/. ffmpeg and FFTW are optional: as
 # root they are installed through scripts/deps.sh --bench; otherwise what needs them
 # is skipped with one line that says how to install them.
@@ -37,6 +41,54 @@ if ! scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DQUELLAR_BENCH=ON -DQUE
   exit 1
 fi
 grep -E '^Skipped' "$results/build.log"
+
+# --- 5. An album, file by file ------------------------------------------------------
+album() {
+  local songs=10 song_seconds=240 cores album="$results/album"
+  cores=$(nproc)
+  echo
+  echo "== Album: $songs songs of $song_seconds s (WAV, 44.1 kHz, the demo song), files per minute (wall time)"
+  if [ ! -f "$album/song$songs.wav" ]; then
+    rm -rf "$album" "$results/album-song" && mkdir -p "$album"
+    if ! "$dir/bin/quellar-demo" "$results/album-song" --rate 44100 --seconds "$song_seconds" \
+      >"$results/album.log" 2>&1; then
+      cat "$results/album.log"
+      echo "bench: could not make the album" >&2
+      exit 1
+    fi
+    for i in $(seq "$songs"); do cp "$results/album-song/mix.wav" "$album/song$i.wav"; done
+  fi
+  # per_minute COMMAND...: files per minute of COMMAND over the album (its output to the log).
+  per_minute() {
+    local start end
+    start=$(date +%s.%N)
+    : >"$results/album.log"
+    "$@" >>"$results/album.log" 2>&1 || { tail -n 5 "$results/album.log"; echo "bench: $1 failed" >&2; exit 1; }
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" -v n="$songs" 'BEGIN { printf "%8.1f files/min  (%.1f s)", 60 * n / (e - s), e - s }'
+  }
+  local render="$dir/bin/quellar-render"
+  printf "  %-52s %s\n" "quellar-render -j 1" "$(per_minute "$render" "$album" --out "$results/album-j1" -y -q -j 1)"
+  printf "  %-52s %s\n" "quellar-render (default: -j $cores)" "$(per_minute "$render" "$album" --out "$results/album-jn" -y -q)"
+  printf "  %-52s %s\n" "quellar-render --stems (both outputs, -j $cores)" \
+    "$(per_minute "$render" "$album" --out "$results/album-stems" --stems -y -q)"
+  if ! command -v ffmpeg >/dev/null 2>&1; then
+    skipped "album against ffmpeg: ffmpeg not installed (as root: scripts/deps.sh --bench, or apt-get install ffmpeg)"
+    return
+  fi
+  mkdir -p "$results/album-ffmpeg"
+  ffmpeg_album() {  # jobs
+    find "$album" -name '*.wav' -print0 | xargs -0 -P "$1" -n 1 sh -c \
+      'ffmpeg -nostdin -hide_banner -loglevel error -y -i "$2" -af surround -c:a pcm_s16le "$1/$(basename "$2" .wav).surround.wav"' \
+      _ "$results/album-ffmpeg"
+  }
+  printf "  %-52s %s\n" "ffmpeg -af surround, one file at a time" "$(per_minute ffmpeg_album 1)"
+  printf "  %-52s %s\n" "ffmpeg -af surround, $cores at a time" "$(per_minute ffmpeg_album "$cores")"
+}
+if [ -n "${QUELLAR_BENCH_ALBUM_ONLY:-}" ]; then
+  album
+  exit 0
+fi
 
 # --- 1. Every call timed ------------------------------------------------------------
 echo
@@ -98,7 +150,7 @@ else
     exit 1
   fi
   render() {  # lifter 0|1
-    cpu_seconds "$dir/bin/quellar-render" "$song" "$results/quellar-lifter$1.wav" --block 512 \
+    cpu_seconds "$dir/bin/quellar-render" "$song" "$results/quellar-lifter$1.wav" --block 512 -y \
       --set "EnableLifter=$1"
   }
   surround() {
@@ -135,4 +187,6 @@ grep -E '^Skipped: FFTW' "$results/build.log"
 echo
 echo "== Sample-rate change (48 <-> 96 kHz): wall time of the dispatcher call, with 64-sample calls running back to back and with no audio"
 "$dir/bench/quellar_swap_bench" 2>&1 | grep -E '^(BM_|-|Benchmark)'
+
+album
 exit 0

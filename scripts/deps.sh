@@ -12,12 +12,13 @@
 #            LV2 bundle is tried in: lilv-utils (lv2info, lv2apply), sordi (for
 #            lv2_validate), jalv and jackd2 (the audio server jalv runs on). The tests
 #            and benchmarks that need them are skipped, and say so, when they are missing.
-# lv2-dev (the LV2 headers, and lv2_validate) is required.
+# lv2-dev (the LV2 headers, and lv2_validate) is required, and so are FFmpeg's libraries
+# (libavformat-dev ...), through which quellar-render reads MP3, M4A and the rest.
 # QUELLAR_NO_OPTIONAL=1 installs the required packages only.
 set -e
 REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
   libx11-dev libxtst-dev libfreetype-dev fonts-liberation2 libpng-dev libsndfile1-dev \
-  lv2-dev xvfb xauth"
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev lv2-dev xvfb xauth"
 OPTIONAL=""
 [ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 libclang-rt-22-dev dpf-plugins-vst libfftw3-dev lilv-utils sordi jalv jackd2"
 [ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg"

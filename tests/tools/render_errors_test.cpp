@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -56,10 +57,13 @@ TEST_F(RenderFailure, EachMisuseGivesOneLineAndLeavesNothing) {
       {{"{dir}/missing.wav", out}, "input not found: "},
       {{"{dir}/folder.wav", out}, "cannot read "},
       {{"{dir}/text.wav", out}, "unsupported audio file "},
-      {{in, "{dir}/out.mp3"}, "unsupported output format '.mp3'"},
+      {{"{dir}/folder.wav", out, "-y"}, "cannot read "},
+      {{in, "{dir}/out.m4a"}, "unsupported output format '.m4a' (write .wav, .flac, .aiff, .ogg, .opus or .mp3)"},
+      {{in, "{dir}/out.flac", "--float"}, "FLAC holds no float samples"},
       {{in, "{dir}/out"}, "unsupported output format"},
       {{in, "{dir}/no-such-folder/out.wav"}, "cannot create output in "},
-      {{in, "{dir}/folder.wav"}, "cannot write "},
+      {{in, "{dir}/folder.wav"}, "output is a folder: "},
+      {{in, "{dir}/text.wav"}, "output exists: "},
       {{in, out, "--plugin", "{dir}/none.so"}, "plug-in not found: "},
       {{in, out, "--plugin", "{dir}/text.wav"}, "cannot load "},
       {{in, out, "--plugin", NOT_A_PLUGIN_PATH}, "not a VST 2 plug-in"},
@@ -67,11 +71,12 @@ TEST_F(RenderFailure, EachMisuseGivesOneLineAndLeavesNothing) {
       {{in, out, "--set", "Loudness=1"}, "unknown parameter 'Loudness'"},
       {{in, out, "--set", "16=0"}, "unknown parameter '16'"},
       {{in, out, "--set", "-1=0"}, "unknown parameter '-1'"},
-      {{in, out, "--set", "Gain=0.5x"}, "is not a number"},
-      {{in, out, "--set", "Gain="}, "is not a number"},
-      {{in, out, "--set", "Gain= 0.5"}, "is not a number"},
+      {{in, out, "--set", "Gain=0.5x"}, "unknown unit 'x'; Gain takes -20 to +20 dB"},
+      {{in, out, "--set", "Gain="}, "no value"},
+      {{in, out, "--set", "Gain=3"}, "Gain takes -20 to +20 dB (as in Gain=+6dB), or a host value from 0 to 1"},
+      {{in, out, "--set", "Isolate=2"}, "Isolate takes Yes or No"},
       {{in, out, "--set", "Gain=nan"}, "is not a number"},
-      {{in, out, "--set", "Gain=1e99"}, "is not a number"},
+      {{in, out, "--set", "Loudness=x"}, "is not a number"},
       {{in, out, "--set", "Gain"}, "expects NAME=VALUE"},
       {{in, out, "--set"}, "needs a value"},
       {{in, out, "--block", "0"}, "bad --block"},
@@ -82,7 +87,11 @@ TEST_F(RenderFailure, EachMisuseGivesOneLineAndLeavesNothing) {
       {{in, out, "--block="}, "bad --block"},
       {{in, out, "--frobnicate"}, "unknown option '--frobnicate'"},
       {{in, out, "--info"}, "usage: "},
-      {{in}, "usage: "},
+      {{"--stems"}, "usage: "},
+      {{in, out, "-j", "0"}, "bad -j"},
+      {{in, out, "--jobs=x"}, "bad --jobs"},
+      {{in, "--format", "m4a"}, "bad --format 'm4a'"},
+      {{in, "--stems", "--set", "Mode=Isolate"}, "--stems writes both modes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -105,9 +114,31 @@ TEST_F(RenderFailure, RefusesToWriteOverItsInputUnderAnyName) {
 TEST_F(RenderFailure, ExistingOutputSurvivesAFailedRender) {
   std::ofstream(dir_ / "out.wav") << "previous result";
   before_ = dir_.List();
-  ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "--set", "Loudness=1"}, "unknown parameter");
+  ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav"}, "output exists: ");
+  ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "-y", "--set", "Loudness=1"}, "unknown parameter");
   ExpectCleanFailure({"{dir}/in.wav", "{dir}/out.wav", "--plugin", NOT_A_PLUGIN_PATH}, "not a VST 2 plug-in");
   EXPECT_EQ(tooltest::ReadBytes(dir_ / "out.wav"), "previous result");
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk is named as such, and leaves neither output nor temporary behind. Needs a
+// small file system of its own (a tmpfs, mounted as root); skipped where none can be made.
+TEST(RenderFullDisk, SaysTheDiskIsFullAndLeavesNothing) {
+  tooltest::tTempDir dir;
+  const std::string small = dir / "small";
+  ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+  if (geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  tooltest::WriteAudio(dir / "in.wav", tooltest::MakeSignal(qhost::kFormatWavPcm16, 44100, 2, 100000, 0.25f));
+  const tooltest::tRun run = tooltest::Run(QUELLAR_RENDER_PATH, {dir / "in.wav", small + "/out.wav"});
+  const std::vector<std::string> left = tooltest::tTempDir::ListOf(small);
+  std::system(("umount '" + small + "'").c_str());
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_EQ(run.err, "quellar-render: disk full: cannot write " + small + "/out.wav\n");
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 }  // namespace

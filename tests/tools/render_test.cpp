@@ -79,16 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RenderRoundTrip,
     testing::Values(tRoundTrip{"Pcm16WavByName", kWav | kPcm16, 44100, 2, 20000, kPassByName, "out.wav", kWav | kPcm16,
                                0, kPcm16Tol},
-                    tRoundTrip{"FloatWav48kBlock1", kWav | kFloat, 48000, 2, 9000, With(kPassByName, {"--block", "1"}),
-                               "out.wav", kWav | kFloat, 0, kFloatTol},
+                    tRoundTrip{"FloatWav48kBlock1", kWav | kFloat, 48000, 2, 9000,
+                               With(kPassByName, {"--block", "1", "--float"}), "out.wav", kWav | kFloat, 0, kFloatTol},
                     tRoundTrip{"ShorterThanLatencyBigBlock", kWav | kFloat, 22050, 2, 3000,
-                               With(kPassByName, {"--block=10000"}), "out.wav", kWav | kFloat, 0, kFloatTol},
+                               With(kPassByName, {"--block=10000"}), "out.wav", kWav | kPcm24, 0, kPcm24Tol},
                     tRoundTrip{"ByIndexGainUp10dB",
                                kWav | kFloat,
                                44100,
                                2,
                                12000,
-                               {"--set", "2=0", "--set=9=0", "--set", "1=0.75", "--block", "100"},
+                               {"--set", "2=0", "--set=9=0", "--set", "1=0.75", "--block", "100", "--float"},
                                "out.wav",
                                kWav | kFloat,
                                10,
@@ -98,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                                44100,
                                2,
                                12000,
-                               {"--set", "enablecentre=0", "--set", "ENABLELIFTER  =0", "--set", "gAiN=.25"},
+                               {"--set", "enablecentre=No", "--set", "ENABLELIFTER  =off", "--set", "gAiN=-10 dB"},
                                "out.wav",
-                               kWav | kFloat,
+                               kWav | kPcm24,
                                -10,
-                               kFloatTol},
+                               kPcm24Tol},
                     tRoundTrip{"MonoFeedsBothToFlac", kWav | kPcm16, 44100, 1, 15000, kPassByName, "out.flac",
                                kFlac | kPcm16, 0, kPcm16Tol},
                     tRoundTrip{"FloatToFlacIs24Bit", kWav | kFloat, 44100, 2, 8000, kPassByName, "out.FLAC",
@@ -127,7 +127,7 @@ TEST(RenderMono, MonoInputIsAllCentre) {
   double changeDb[2];
   int i = 0;
   for (const char* name : {"mono", "stereo"}) {
-    const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {dir / (std::string(name) + ".wav"), dir / "out.wav"});
+    const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {dir / (std::string(name) + ".wav"), dir / "out.wav", "-y"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const tAudio in = tooltest::ReadAudio(dir / (std::string(name) + ".wav"));
     const tAudio out = tooltest::ReadAudio(dir / "out.wav");

@@ -8,25 +8,49 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace qhost {
 
 namespace {
 
-// The pending temporary, readable from a signal handler.
-char gPendingPath[PATH_MAX + 1];
-volatile std::sig_atomic_t gPending = 0;
+// The pending temporaries, readable from a signal handler: a fixed table of slots,
+// each claimed by one tAtomicOutputFile (files being written side by side by several
+// threads). A slot's path is written before its flag is raised and its flag is lowered
+// before the slot is given back.
+constexpr int kSlots = 64;
+char gPendingPath[kSlots][PATH_MAX + 1];
+volatile std::sig_atomic_t gPending[kSlots] = {};
+std::mutex gSlotLock;
+bool gSlotTaken[kSlots] = {};
 
-void SetPending(const std::string& path) {
-  gPending = 0;
-  if (path.size() > PATH_MAX) return;
-  std::memcpy(gPendingPath, path.c_str(), path.size() + 1);
-  gPending = 1;
+int SetPending(const std::string& path) {
+  if (path.size() > PATH_MAX) return -1;
+  std::lock_guard<std::mutex> lock(gSlotLock);
+  for (int i = 0; i < kSlots; ++i) {
+    if (gSlotTaken[i]) continue;
+    gSlotTaken[i] = true;
+    std::memcpy(gPendingPath[i], path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gPending[i] = 1;
+    return i;
+  }
+  return -1;  // more files at once than slots: this one is not removed on a signal
+}
+
+void ClearPending(int slot) {
+  if (slot < 0) return;
+  gPending[slot] = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::lock_guard<std::mutex> lock(gSlotLock);
+  gSlotTaken[slot] = false;
 }
 
 void OnInterrupt(int sig) {
-  if (gPending) unlink(gPendingPath);
+  for (int i = 0; i < kSlots; ++i)
+    if (gPending[i]) unlink(gPendingPath[i]);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -58,7 +82,7 @@ bool tAtomicOutputFile::Create(const std::string& destination, std::string* erro
   fd_ = fd;
   temp_ = buf.data();
   destination_ = destination;
-  SetPending(temp_);
+  slot_ = SetPending(temp_);
   return true;
 }
 
@@ -79,7 +103,8 @@ bool tAtomicOutputFile::Commit(std::string* error) {
     Discard();
     return false;
   }
-  gPending = 0;
+  ClearPending(slot_);
+  slot_ = -1;
   temp_.clear();
   return true;
 }
@@ -88,7 +113,8 @@ void tAtomicOutputFile::Discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temp_.empty()) {
-    gPending = 0;
+    ClearPending(slot_);
+    slot_ = -1;
     unlink(temp_.c_str());
     temp_.clear();
   }

@@ -26,14 +26,15 @@ class tAtomicOutputFile {
   int fd_ = -1;
   std::string temp_;
   std::string destination_;
+  int slot_ = -1;  // in the table of temporaries removed on a signal
 };
 
 // True when both paths exist and name the same file (same device and inode), so that
 // links and different spellings of one path are caught too.
 bool SameFile(const std::string& a, const std::string& b);
 
-// For command-line tools: on SIGINT, SIGTERM or SIGHUP remove the temporary of the
-// tAtomicOutputFile created last (if still pending) before the signal ends the process.
+// For command-line tools: on SIGINT, SIGTERM or SIGHUP remove the temporaries of every
+// tAtomicOutputFile still pending (up to 64 at once) before the signal ends the process.
 void RemoveTemporaryOnInterrupt();
 
 }  // namespace qhost

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/hostlib/frame_stream.h"
 #include "tools/hostlib/hosted_effect.h"
@@ -32,5 +33,18 @@ bool CheckChannels(const tHostedEffect& effect, int sourceChannels, std::string*
 
 bool RenderStream(tHostedEffect& effect, tFrameSource& source, int64_t frames, tFrameSink& sink, int blockSize,
                   const tProgressFn& progress, std::string* error);
+
+// One instance and where its output goes.
+struct tRenderTarget {
+  tHostedEffect* effect;
+  tFrameSink* sink;
+};
+
+// The same loop for several instances fed from one read of the source (both stems of
+// a song, say), each aligned with it on its own. `frames` < 0 renders to the end of
+// the source, as many frames as it gave; `progressTotal` is then what progress
+// reports as the total (an estimate; 0 when unknown).
+bool RenderStreams(const std::vector<tRenderTarget>& targets, tFrameSource& source, int64_t frames, int blockSize,
+                   int64_t progressTotal, const tProgressFn& progress, std::string* error);
 
 }  // namespace qhost

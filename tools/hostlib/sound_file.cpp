@@ -112,6 +112,17 @@ bool tSoundFileWriter::OpenPath(const std::string& path, const tSoundFormat& for
   return Opened(path, error);
 }
 
+void tSoundFileWriter::SetTags(const std::string& title, const std::string& artist) {
+  if (!title.empty()) sf_set_string(file_, SF_STR_TITLE, title.c_str());
+  if (!artist.empty()) sf_set_string(file_, SF_STR_ARTIST, artist.c_str());
+}
+
+void tSoundFileWriter::SetCompression(double level) {
+  int mode = SF_BITRATE_MODE_VARIABLE;
+  sf_command(file_, SFC_SET_BITRATE_MODE, &mode, sizeof mode);  // refused by formats without it
+  sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+}
+
 bool tSoundFileWriter::Write(const float* interleaved, int64_t frames, std::string* error) {
   if (sf_writef_float(file_, interleaved, frames) != frames) {
     *error = std::string("cannot write output: ") + sf_strerror(file_);

@@ -53,6 +53,12 @@ class tSoundFileWriter final : public tFrameSink {
   // Writes into an open descriptor (the caller keeps it) or into a path.
   bool OpenFd(int fd, const tSoundFormat& format, std::string* error);
   bool OpenPath(const std::string& path, const tSoundFormat& format, std::string* error);
+  // Title and artist, where the format keeps them (empty ones are left out). Before
+  // the first Write.
+  void SetTags(const std::string& title, const std::string& artist);
+  // A lossy encoding's libsndfile compression level (0 best ... 1 smallest), variable
+  // bit rate where the format has it. Before the first Write.
+  void SetCompression(double level);
   // Flushes and closes; false (with *error) when the data could not be written.
   bool Close(std::string* error);
 

@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include "tools/hostlib/output_format.h"
 #include "tools/hostlib/render_loop.h"
+#include "tools/hostlib/user_values.h"
 
 bool ParseBlockSize(const std::string& text, int* blockSize) {
   int v = 0;
@@ -31,6 +33,15 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       args->help = true;
       continue;
     }
+    if (arg == "--stems" || arg == "--force" || arg == "-y" || arg == "--quiet" || arg == "-q" || arg == "--float") {
+      bool& flag = arg == "--stems" ? args->stems
+                   : arg == "--float" ? args->floatSamples
+                   : (arg == "--quiet" || arg == "-q") ? args->quiet
+                                                        : args->force;
+      flag = true;
+      continue;
+    }
+    if (arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '=') arg = "-j=" + arg.substr(2);  // -j4
     // Split "--opt=VALUE".
     std::string value;
     bool hasValue = false;
@@ -40,8 +51,9 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       hasValue = true;
     }
     const tCommand* command = table.Find(arg);
-    const bool takesValue =
-        arg == "--plugin" || arg == "--set" || arg == "--block" || (command && !command->valueName.empty());
+    const bool takesValue = arg == "--plugin" || arg == "--set" || arg == "--block" || arg == "--out" ||
+                            arg == "--format" || arg == "-j" || arg == "--jobs" ||
+                            (command && !command->valueName.empty());
     if (!command && !takesValue) {
       *error = "unknown option '" + arg + "' (see --help)";
       return false;
@@ -65,6 +77,25 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       args->commandValue = value;
     } else if (arg == "--plugin") {
       args->pluginPath = value;
+    } else if (arg == "--out") {
+      if (value.empty()) {
+        *error = "--out needs a folder";
+        return false;
+      }
+      args->outDir = value;
+    } else if (arg == "--format") {
+      std::string ext = value.rfind('.', 0) == 0 ? value.substr(1) : value;
+      ext = qhost::ExtensionOf("." + ext);
+      if (!qhost::IsWritableExtension(ext)) {
+        *error = "bad --format '" + value + "': write " + qhost::kWritableExtensions;
+        return false;
+      }
+      args->format = ext;
+    } else if (arg == "-j" || arg == "--jobs") {
+      if (!ParseBlockSize(value, &args->jobs) || args->jobs > kMaxJobs) {
+        *error = "bad " + arg + " '" + value + "': expected a whole number from 1 to " + std::to_string(kMaxJobs);
+        return false;
+      }
     } else if (arg == "--block") {
       if (!ParseBlockSize(value, &args->blockSize)) {
         *error =
@@ -73,7 +104,7 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       }
     } else {
       qhost::tParameterSetting setting;
-      if (!qhost::ParseSetting(value, &setting, error)) return false;
+      if (!qhost::ParseUserSetting(value, &setting, error)) return false;
       args->settings.push_back(setting);
     }
   }

@@ -7,6 +7,9 @@
 #include "tools/hostlib/parameter_settings.h"
 #include "tools/quellar-render/command_table.h"
 
+// Files rendered at a time at most (-j).
+inline constexpr int kMaxJobs = 64;
+
 struct tArguments {
   const tCommand* command = nullptr;  // never null after a successful parse
   std::string commandValue;           // the value of the command's flag, if it takes one
@@ -15,6 +18,14 @@ struct tArguments {
   int blockSize = 512;
   std::vector<qhost::tParameterSetting> settings;
   bool help = false;
+  // Rendering.
+  bool stems = false;         // both modes, Remove and Isolate, from one read of each input
+  std::string outDir;         // where outputs go (default: beside each input)
+  std::string format;         // the outputs' extension in batch runs ("mp3"); empty: the input's
+  int jobs = 0;               // files at a time; 0: one per core
+  bool force = false;         // replace existing outputs
+  bool quiet = false;         // no progress and no list of what was written
+  bool floatSamples = false;  // 32-bit float PCM where the container holds it
 };
 
 // Options may come before, between or after the positional arguments, as "--opt VALUE"

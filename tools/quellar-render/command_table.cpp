@@ -27,7 +27,19 @@ void PrintUsage(std::ostream& out, const tCommandTable& table) {
   for (const tCommand* c : order) out << "  " << kToolName << ' ' << c->synopsis << "\n      " << c->summary << '\n';
   out << "\noptions:\n"
          "  --plugin PATH      the VST 2 plug-in (default: QuellarV20.so beside this tool)\n"
-         "  --set NAME=VALUE   set a parameter, by name (see --info) or index; repeatable\n"
+         "  --set NAME=VALUE   set a parameter, by name (see --info) or index, in the unit the editor\n"
+         "                     shows: Mode=Isolate, Gain=+6dB, BassCutoff=120Hz, TrebCutoff=8kHz,\n"
+         "                     CentreWidth=15%, PhaseWindow=pi/4, TrackLow=C3, TrackRange=2oct;\n"
+         "                     a bare number from 0 to 1 is the host's value; repeatable\n"
+         "  --stems            write both stems: NAME.instrumental.EXT (Remove) and NAME.centre.EXT (Isolate)\n"
+         "  --out DIR          write the outputs into DIR (default: beside each input)\n"
+         "  --format EXT       the outputs' format in batch runs: wav, flac, aiff, ogg, opus or mp3\n"
+         "                     (default: the input's, or wav when it cannot be written)\n"
+         "  -j N, --jobs N     files at a time (default: one per core)\n"
+         "  -y, --force        replace existing outputs\n"
+         "  --float            32-bit float samples in .wav and .aiff (default: the input's depth,\n"
+         "                     24-bit for compressed or float input)\n"
+         "  -q, --quiet        no progress bars and no list of what was written\n"
          "  --block N          frames per processing call (default 512)\n"
          "  --help             this text\n";
 }

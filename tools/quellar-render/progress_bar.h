@@ -1,22 +1,59 @@
-// A one-line progress bar on stderr, shown only for long renders and only when stderr
-// is a terminal (so logs and pipes stay clean).
+// Progress on stderr while files render: a bar per file being rendered and, when a run
+// has several files, one for the whole run, each with the time left. Drawn only when
+// stderr is a terminal (logs and pipes stay clean) and not asked to be quiet. Files
+// render on several threads; every call may come from any of them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
 
-class tProgressBar {
+class tProgressDisplay {
  public:
-  // Frames from which a render counts as long (about 24 s at 44.1 kHz).
-  static constexpr int64_t kLongFrames = int64_t{1} << 20;
+  // `files`: how many the run renders (with one there is no bar for the run).
+  tProgressDisplay(bool enabled, int files);
+  ~tProgressDisplay() { Finish(); }
+  tProgressDisplay(const tProgressDisplay&) = delete;
+  tProgressDisplay& operator=(const tProgressDisplay&) = delete;
 
-  tProgressBar();
-  ~tProgressBar() { Finish(); }
-  void Update(int64_t done, int64_t total);
-  // Clears the bar's line, if one was drawn.
+  bool Enabled() const { return enabled_; }
+  // A bar for a file that starts; returns its id for the calls below.
+  int Start(const std::string& name);
+  // Frames written of the (estimated) total.
+  void Update(int id, int64_t done, int64_t total);
+  // The file is through (written or failed); its bar goes.
+  void End(int id);
+  // A line printed above the bars (or plainly, without them), on stderr.
+  void Print(const std::string& line);
+  // Clears the bars.
   void Finish();
 
+  // "[#####-----]": `width` cells filled to `fraction` (0 ... 1).
+  static std::string Bar(double fraction, int width);
+  // "1:05 left", "1:02:03 left"; "" when not yet known (nothing done).
+  static std::string TimeLeft(double elapsedSeconds, double fraction);
+
  private:
-  bool terminal_;
-  bool drawn_ = false;
-  int lastPercent_ = -1;
+  using tClock = std::chrono::steady_clock;
+  struct tFile {
+    int id;
+    std::string name;
+    tClock::time_point started;
+    double fraction = 0;
+  };
+  void DrawLocked(bool force);
+  void ClearLocked();
+  std::string Line(const std::string& label, double fraction, double elapsed, int columns) const;
+
+  const bool enabled_;
+  const int files_;
+  std::mutex lock_;
+  std::vector<tFile> active_;
+  int nextId_ = 0;
+  int ended_ = 0;
+  int drawnLines_ = 0;
+  tClock::time_point started_ = tClock::now();
+  tClock::time_point lastDraw_{};
 };

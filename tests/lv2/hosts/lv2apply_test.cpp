@@ -101,7 +101,7 @@ TEST_F(Lv2Apply, DemoMixAsThroughTheVst2PlugIn) {
   } cases[] = {{{}, {}}, {{"--set", "EnableLifter=1"}, {{"enable_lifter", "1"}}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.controls.empty() ? "defaults" : "lifter on");
-    std::vector<std::string> args{mix, vst};
+    std::vector<std::string> args{mix, vst, "--float", "-y"};  // float as lv2apply writes it; rendered twice
     args.insert(args.end(), c.sets.begin(), c.sets.end());
     const auto rendered = tooltest::Run(QUELLAR_RENDER_PATH, args);
     ASSERT_EQ(rendered.exitCode, 0) << rendered.err;

@@ -1,10 +1,13 @@
 #include "support/tool_runner.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/hostlib/media_file.h"
 #include "tools/hostlib/sound_file.h"
 
 namespace tooltest {
@@ -60,9 +64,9 @@ tTempDir::~tTempDir() {
   fs::remove_all(path_, ec);
 }
 
-std::vector<std::string> tTempDir::List() const {
+std::vector<std::string> tTempDir::ListOf(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -107,6 +111,49 @@ tAudio ReadAudio(const std::string& path) {
     for (int c = 0; c < f.channels; ++c)
       a.channels[static_cast<size_t>(c)].push_back(interleaved[static_cast<size_t>(i * f.channels + c)]);
   return a;
+}
+
+tAudio DecodeAudio(const std::string& path, std::string* title, std::string* artist) {
+  qhost::tMediaReader reader;
+  std::string error;
+  if (!reader.Open(path, &error)) throw std::runtime_error(error);
+  const auto& info = reader.Info();
+  const size_t channels = static_cast<size_t>(info.channels);
+  tAudio a{0, info.sampleRate, std::vector<std::vector<float>>(channels)};
+  std::vector<float> block(4096 * channels);
+  for (int64_t got; (got = reader.Read(block.data(), 4096)) > 0;)
+    for (int64_t i = 0; i < got; ++i)
+      for (size_t c = 0; c < channels; ++c) a.channels[c].push_back(block[static_cast<size_t>(i) * channels + c]);
+  if (!reader.Failure().empty()) throw std::runtime_error(reader.Failure());
+  if (title) *title = info.title;
+  if (artist) *artist = info.artist;
+  return a;
+}
+
+tRun RunInTerminal(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  winsize size{};
+  size.ws_row = 40;
+  size.ws_col = 100;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  tRun run;
+  char buf[4096];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) run.out.append(buf, static_cast<size_t>(n));
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
 }
 
 std::string ReadBytes(const std::string& path) {

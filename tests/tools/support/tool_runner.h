@@ -25,7 +25,8 @@ class tTempDir {
   const std::string& Path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   // Names of the entries, sorted.
-  std::vector<std::string> List() const;
+  std::vector<std::string> List() const { return ListOf(path_); }
+  static std::vector<std::string> ListOf(const std::string& folder);
 
  private:
   std::string path_;
@@ -43,6 +44,12 @@ struct tAudio {
 tAudio MakeSignal(int format, int sampleRate, int channels, size_t frames, float peak);
 void WriteAudio(const std::string& path, const tAudio& audio);
 tAudio ReadAudio(const std::string& path);
+// Any audio file decoded as quellar-render reads it (FFmpeg); `format` is left 0.
+// Title and artist come back in *title and *artist when asked for.
+tAudio DecodeAudio(const std::string& path, std::string* title = nullptr, std::string* artist = nullptr);
+// Runs `program` with stdin, stdout and stderr on a pseudo-terminal of 100 columns;
+// everything it wrote comes back in `out`.
+tRun RunInTerminal(const std::string& program, const std::vector<std::string>& args);
 std::string ReadBytes(const std::string& path);
 
 }  // namespace tooltest

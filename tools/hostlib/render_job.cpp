@@ -1,0 +1,140 @@
+#include "tools/hostlib/render_job.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "tools/hostlib/atomic_output_file.h"
+#include "tools/hostlib/hosted_effect.h"
+#include "tools/hostlib/media_file.h"
+#include "tools/hostlib/output_format.h"
+#include "tools/hostlib/sound_file.h"
+
+namespace qhost {
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// One output on its way: the instance, the temporary file, its writer and, where the
+// encoder needs another rate, the converter in front of it.
+struct tLane {
+  std::unique_ptr<tHostedEffect> effect;
+  tAtomicOutputFile file;
+  tSoundFileWriter writer;
+  std::unique_ptr<tRateConverter> converter;
+  tFrameSink* sink = nullptr;
+};
+
+// A write error in words a user acts on: a full disk says so.
+std::string WriteFailure(const std::string& path, const std::string& error) {
+  if (error.find("No space left") != std::string::npos) return "disk full: cannot write " + path;
+  if (error.find("File too large") != std::string::npos) return "cannot write " + path + ": file too large";
+  return error.rfind("cannot write output", 0) == 0 ? "cannot write " + path + error.substr(19) : error;
+}
+
+}  // namespace
+
+bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& options, tJobReport* report,
+            std::string* error, const tJobStartFn& started) {
+  tMediaReader reader;
+  if (!reader.Open(job.input, error)) return false;
+  const tMediaInfo& input = reader.Info();
+
+  for (const tJobOutput& out : job.outputs) {
+    if (SameFile(job.input, out.path)) {
+      *error = "refusing to overwrite the input " + job.input + " (" + out.path + " is the same file)";
+      return false;
+    }
+    for (const std::string& p : options.protectedPaths)
+      if (SameFile(p, out.path)) {
+        *error = "refusing to overwrite the input " + p + " (" + out.path + " is the same file)";
+        return false;
+      }
+    if (IsFolder(out.path)) {
+      *error = "output is a folder: " + out.path;
+      return false;
+    }
+    if (!options.replace && Exists(out.path)) {
+      *error = "output exists: " + out.path + " (--force replaces it)";
+      return false;
+    }
+    tOutputFormat format;  // the extension, before the plug-in runs
+    if (!ChooseOutputFormat(out.path, input.encoding, options.floatSamples, 2, input.sampleRate, &format, error))
+      return false;
+  }
+
+  std::vector<std::unique_ptr<tLane>> lanes;
+  std::vector<tRenderTarget> targets;
+  for (const tJobOutput& out : job.outputs) {
+    auto lane = std::make_unique<tLane>();
+    lane->effect = tHostedEffect::Create(library, error);
+    if (!lane->effect) return false;
+    tHostedEffect& fx = *lane->effect;
+    if (!CheckChannels(fx, input.channels, error)) return false;
+    fx.Start(static_cast<float>(input.sampleRate), options.blockSize);
+    if (!ApplySettings(fx, options.settings, error) || !ApplySettings(fx, out.settings, error)) return false;
+    const int channels = fx.NumOutputs();
+    tOutputFormat format;
+    if (!ChooseOutputFormat(out.path, input.encoding, options.floatSamples, channels, input.sampleRate, &format,
+                            error))
+      return false;
+    if (!lane->file.Create(out.path, error)) return false;
+    if (!lane->writer.OpenFd(lane->file.Fd(), {format.format, channels, format.sampleRate, 0}, error)) {
+      *error = WriteFailure(out.path, *error);
+      return false;
+    }
+    lane->writer.SetTags(input.title, input.artist);
+    if (format.compression >= 0) lane->writer.SetCompression(format.compression);
+    lane->sink = &lane->writer;
+    if (format.sampleRate != input.sampleRate) {
+      lane->converter = std::make_unique<tRateConverter>(lane->writer, input.sampleRate, format.sampleRate);
+      lane->sink = lane->converter.get();
+    }
+    targets.push_back({lane->effect.get(), lane->sink});
+    lanes.push_back(std::move(lane));
+  }
+
+  if (report) *report = {input.sampleRate, 0, lanes.empty() ? 0 : lanes[0]->effect->InitialDelay(), 0};
+  if (started) started(input.estimatedFrames);
+  int64_t frames = 0;
+  const tProgressFn counting = [&](int64_t done, int64_t total) {
+    frames = done;
+    if (options.progress) options.progress(done, total);
+  };
+  if (!RenderStreams(targets, reader, -1, options.blockSize, input.estimatedFrames, counting, error)) {
+    *error = WriteFailure(job.outputs.front().path, *error);
+    return false;
+  }
+  if (!reader.Failure().empty()) {
+    *error = reader.Failure();
+    return false;
+  }
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    tLane& lane = *lanes[i];
+    if ((lane.converter && !lane.converter->Flush(error)) || !lane.writer.Close(error)) {
+      *error = WriteFailure(job.outputs[i].path, *error);
+      return false;
+    }
+  }
+  for (size_t i = 0; i < lanes.size(); ++i)
+    if (!lanes[i]->file.Commit(error)) {
+      *error = WriteFailure(job.outputs[i].path, *error);
+      return false;
+    }
+  if (report) {
+    report->frames = frames;
+    report->damagedPackets = reader.DamagedPackets();
+  }
+  return true;
+}
+
+}  // namespace qhost

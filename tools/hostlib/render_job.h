@@ -1,0 +1,54 @@
+// One input file rendered into one or more outputs through fresh instances of a
+// plug-in: one instance per output, all fed from a single read of the input. This
+// is how quellar-render writes a song's two stems, Remove and Isolate, in one pass.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/hostlib/parameter_settings.h"
+#include "tools/hostlib/plugin_library.h"
+#include "tools/hostlib/render_loop.h"
+
+namespace qhost {
+
+struct tJobOutput {
+  std::string path;
+  // Settings for this output's instance only, applied after the common ones (the
+  // mode of a stem).
+  std::vector<tParameterSetting> settings;
+};
+
+struct tJob {
+  std::string input;
+  std::vector<tJobOutput> outputs;
+};
+
+struct tJobOptions {
+  int blockSize = 512;
+  std::vector<tParameterSetting> settings;  // for every instance
+  bool floatSamples = false;                // 32-bit float where the container holds it
+  bool replace = false;                     // write over existing outputs
+  // Files no output may be (the inputs of the whole run), besides the job's own input.
+  std::vector<std::string> protectedPaths;
+  tProgressFn progress;  // output frames written, and the (estimated) total
+};
+
+struct tJobReport {
+  int sampleRate = 0;
+  int64_t frames = 0;      // as decoded: every output has as many (at its own rate)
+  int latency = 0;         // the initialDelay that was removed
+  int damagedPackets = 0;  // skipped while decoding
+};
+
+// Called with the input's estimated length once it is open, before rendering.
+using tJobStartFn = std::function<void(int64_t estimatedFrames)>;
+
+// Opens the input, checks every output (not an input of the run, not a folder, not
+// existing unless `replace`, a format that can be written), renders, and commits all
+// outputs only when all are complete: on failure none is left (nor a temporary), and
+// existing files stay as they were. False with a one-line reason.
+bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& options, tJobReport* report,
+            std::string* error, const tJobStartFn& started = nullptr);
+
+}  // namespace qhost
