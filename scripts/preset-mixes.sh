@@ -25,16 +25,22 @@ fi
 tool="$root/build/bin/quellar-preset-mixes"
 
 # Candidates: each preset as the table holds it, and a few neighbours of it.
-remove="--try karaoke --try karaoke:CentreWidth=5 --try karaoke:CentreWidth=20 --try karaoke:BassCutoff=200"
-lifter="--try male --try male:TrackLow=65.4,TrackRange=2.5 --try male:TrackLow=110,TrackRange=1.5
+remove="--try karaoke --try karaoke:CentreWidth=5 --try karaoke:CentreWidth=10 --try karaoke:CentreWidth=20
+  --try karaoke:BassCutoff=50 --try karaoke:BassCutoff=200"
+lifter="--try male --try male:TrackLow=82.4,TrackRange=2 --try male:TrackLow=110,TrackRange=1.5
   --try female --try female:TrackLow=130.8,TrackRange=2.5 --try female:TrackLow=220,TrackRange=1.5"
-isolate="--try acappella --try acappella:BassCutoff=200 --try acappella:CentreWidth=5
-  --try acappella:CentreWidth=20"
+isolate="--try acappella --try acappella:BassCutoff=50 --try acappella:BassCutoff=200 --try acappella:CentreWidth=5
+  --try acappella:CentreWidth=7.5 --try acappella:CentreWidth=15 --try acappella:CentreWidth=20"
 
-# VOICE_LANGUAGE MUSIC_TRACK NAME: one mix.
+# VOICE_LANGUAGE MUSIC_PIECE NAME: one mix.
 mix() {
   # shellcheck disable=SC2086
   "$tool" "$out/$3" "$music/$2.ogg" "$words/$1"/*.ogg --seconds 40 --start 30 $remove $lifter $isolate
 }
-mix "${QUELLAR_LOW_VOICE:-de}" "${QUELLAR_LOW_MUSIC:-traveling_minstrels}" low-voice
-mix "${QUELLAR_HIGH_VOICE:-en}" "${QUELLAR_HIGH_MUSIC:-elvish-theme}" high-voice
+# A low (Danish, about 140 Hz) and a high (Catalan, about 250 Hz) speaking voice,
+# each over two pieces.
+for voice in low:da high:ca; do
+  for piece in traveling_minstrels elvish-theme; do
+    mix "${voice#*:}" "$piece" "${voice%%:*}-voice-$piece"
+  done
+done

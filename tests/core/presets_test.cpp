@@ -63,7 +63,7 @@ TEST(Presets, ModesAndTheTrackedVoiceRanges) {
     bool isolate, lifter;
     float lowHz, highHz;  // the tracked range, when the lifter is on (to 1 Hz)
   } cases[] = {{"karaoke", false, false, 0, 0},
-               {"male", false, true, 82, 330},
+               {"male", false, true, 65, 370},
                {"female", false, true, 165, 659},
                {"acappella", true, false, 0, 0}};
   for (const auto& c : cases) {
