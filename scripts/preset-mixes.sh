@@ -5,17 +5,14 @@
 # and the music went down (quellar-preset-mixes; tools/demo/part_analysis.h).
 # The recordings come from Debian packages and are never copied into the repository;
 # the mixes and renders go to build/preset-mixes/ (or DIR).
-# Usage: scripts/preset-mixes.sh [DIR]        (installs the two packages as root)
+# Usage: scripts/preset-mixes.sh [DIR]   (installs the two packages through scripts/deps.sh --mixes)
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/preset-mixes}
 words=/usr/share/ktuberling/sounds
 music=/usr/share/games/wesnoth/1.16/data/core/music
 if [ ! -d "$words" ] || [ ! -d "$music" ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ktuberling-data wesnoth-1.16-music ||
-      true
-  fi
+  "$root/scripts/deps.sh" --mixes || true
 fi
 if [ ! -d "$words" ] || [ ! -d "$music" ]; then
   echo "Skipped: no recordings to mix (apt-get install ktuberling-data wesnoth-1.16-music)"
