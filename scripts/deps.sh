@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian 12 packages the build, the tests and the demo need, when missing.
-# Usage: scripts/deps.sh [--tests | --bench]
+# Usage: scripts/deps.sh [--tests | --bench | --mixes]
 #   --bench  also the optional benchmark extras of scripts/bench.sh: libfftw3-dev
 #            (FFTW, timed beside our FFT) and ffmpeg (whose surround filter a whole
 #            render's CPU time is compared with). Without them those parts are
@@ -10,8 +10,10 @@
 #            dpf-plugins-vst (a third-party plug-in the validator is run on),
 #            libfftw3-dev (FFTW, for the FFT benchmark only), and the LV2 hosts the
 #            LV2 bundle is tried in: lilv-utils (lv2info, lv2apply), sordi (for
-#            lv2_validate), jalv and jackd2 (the audio server jalv runs on). The tests
+#            lv2_validate), jalv and jackd2 (the audio server jalv runs on; jalv also loads the presets). The tests
 #            and benchmarks that need them are skipped, and say so, when they are missing.
+#   --mixes  also the recordings scripts/preset-mixes.sh mixes: ktuberling-data
+#            (spoken words, GPL-2+) and wesnoth-1.16-music (stereo music, GPL-2+).
 # lv2-dev (the LV2 headers, and lv2_validate) is required, and so are FFmpeg's libraries
 # (libavformat-dev ...), through which quellar-render reads MP3, M4A and the rest.
 # QUELLAR_NO_OPTIONAL=1 installs the required packages only.
@@ -22,6 +24,7 @@ REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
 OPTIONAL=""
 [ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 libclang-rt-22-dev dpf-plugins-vst libfftw3-dev lilv-utils sordi jalv jackd2"
 [ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg"
+[ "${1:-}" = "--mixes" ] && OPTIONAL="ktuberling-data wesnoth-1.16-music"
 if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then
   echo "QUELLAR_NO_OPTIONAL is set: not installing the optional$(printf ' %s' $OPTIONAL)"
   OPTIONAL=""

@@ -1,5 +1,6 @@
 // lv2-ttlgen FOLDER: writes manifest.ttl and the plug-in's description into the
-// bundle folder FOLDER (made by the build), from the parameter table.
+// bundle folder FOLDER (made by the build), from the parameter table, and the
+// presets from the preset table.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   // The longest delay: the engine created at the highest rate it sizes itself for.
   const int latencyMaximum = quellar::TAudioEngine(192000.0f).PathDelay();
   const bool ok = WriteFile(folder + "/manifest.ttl", quellar::lv2::ManifestTtl()) &&
-                  WriteFile(folder + "/" + quellar::lv2::kPluginTtlName, quellar::lv2::PluginTtl(latencyMaximum));
+                  WriteFile(folder + "/" + quellar::lv2::kPluginTtlName, quellar::lv2::PluginTtl(latencyMaximum)) &&
+                  WriteFile(folder + "/" + quellar::lv2::kPresetsTtlName, quellar::lv2::PresetsTtl());
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "platform/lv2/lv2_ports.h"
 #include "core/parameter_units.h"
 #include "core/pitch.h"
+#include "core/presets.h"
 #include "shell/parameter_texts.h"
 
 namespace quellar::lv2 {
@@ -17,6 +18,7 @@ constexpr const char* kPrefixes =
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
@@ -116,10 +118,32 @@ std::string TurtleNumber(float value) {
   return text;
 }
 
+std::string PresetUri(const char* name) { return std::string(kPluginUri) + "#" + name; }
+
 std::string ManifestTtl() {
-  return std::string(kPrefixes) + Uri(kPluginUri) + "\n    a lv2:Plugin ;\n    lv2:binary <" + kDspBinary +
-         "> ;\n    rdfs:seeAlso <" + kPluginTtlName + "> .\n\n" + Uri(kUiUri) + "\n    a ui:X11UI ;\n    ui:binary <" +
-         kUiBinary + "> ;\n    rdfs:seeAlso <" + kPluginTtlName + "> .\n";
+  std::string ttl = std::string(kPrefixes) + Uri(kPluginUri) + "\n    a lv2:Plugin ;\n    lv2:binary <" +
+                    kDspBinary + "> ;\n    rdfs:seeAlso <" + kPluginTtlName + "> .\n\n" + Uri(kUiUri) +
+                    "\n    a ui:X11UI ;\n    ui:binary <" + kUiBinary + "> ;\n    rdfs:seeAlso <" + kPluginTtlName +
+                    "> .\n";
+  // Hosts discover presets from the manifest; their values are in the file it points to.
+  for (const tPreset& p : Presets())
+    ttl += "\n<" + PresetUri(p.Name) + ">\n    a pset:Preset ;\n    lv2:appliesTo " + Uri(kPluginUri) +
+           " ;\n    rdfs:seeAlso <" + kPresetsTtlName + "> .\n";
+  return ttl;
+}
+
+std::string PresetsTtl() {
+  std::string ttl = kPrefixes;
+  for (const tPreset& p : Presets()) {
+    ttl += "<" + PresetUri(p.Name) + ">\n    a pset:Preset ;\n    lv2:appliesTo " + Uri(kPluginUri) +
+           " ;\n    rdfs:label " + Quoted(p.Name) + " ;\n    rdfs:comment " + Quoted(p.Description) +
+           " ;\n    lv2:port";
+    for (int i = 0; i < kParameterCount; ++i)
+      ttl += std::string(i ? " ," : "") + "\n        [ lv2:symbol " + Quoted(PortSymbol(i)) + " ; pset:value " +
+             TurtleNumber(UserValueOf(i, p.Values[i])) + " ]";
+    ttl += " .\n\n";
+  }
+  return ttl;
 }
 
 std::string PluginTtl(int latencyMaximum) {

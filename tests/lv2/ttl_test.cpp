@@ -11,6 +11,7 @@
 #include "platform/lv2/lv2_ports.h"
 #include "platform/lv2/ttl_writer.h"
 #include "core/parameter_units.h"
+#include "core/presets.h"
 
 using namespace quellar;
 using namespace quellar::lv2;
@@ -147,6 +148,50 @@ TEST(LV2Description, ThePlugInsProjectLines) {
        {"a lv2:Plugin , lv2:SpatialPlugin , doap:Project ;", "doap:name \"Quellar\" ;",
         "doap:maintainer [ foaf:name \"Quellar Audio\" ] ;", "doap:license <http://quellar.example.org/license> ;"})
     EXPECT_NE(head.find(line), std::string::npos) << line << " in\n" << head;
+}
+
+// A preset's block in presets.ttl, from its subject to the final full stop.
+std::string PresetBlock(const std::string& ttl, const char* name) {
+  const size_t at = ttl.find("<" + PresetUri(name) + ">\n");
+  if (at == std::string::npos) return "";
+  const size_t end = ttl.find(" .\n", at);
+  return end == std::string::npos ? "" : ttl.substr(at, end - at);
+}
+
+// Every preset of the table, each port's value in its user unit, reading back
+// (through the DSP's conversion) to the value the table stores.
+TEST(LV2Description, PresetsWrittenFromTheTable) {
+  const std::string ttl = PresetsTtl();
+  for (const tPreset& p : Presets()) {
+    SCOPED_TRACE(p.Name);
+    const std::string block = PresetBlock(ttl, p.Name);
+    ASSERT_FALSE(block.empty()) << ttl;
+    for (const std::string& line : {std::string("a pset:Preset ;"), "lv2:appliesTo <" + std::string(kPluginUri) + "> ;",
+                                   "rdfs:label \"" + std::string(p.Name) + "\" ;",
+                                   "rdfs:comment \"" + std::string(p.Description) + "\" ;"})
+      EXPECT_NE(block.find(line), std::string::npos) << line << " in\n" << block;
+    EXPECT_EQ(block.find("latency"), std::string::npos);
+    for (int i = 0; i < kParameterCount; ++i) {
+      const std::string key = "[ lv2:symbol \"" + PortSymbol(i) + "\" ; pset:value ";
+      const size_t at = block.find(key);
+      ASSERT_NE(at, std::string::npos) << key << " in\n" << block;
+      EXPECT_EQ(block.find(key, at + 1), std::string::npos) << "twice: " << key;
+      const float user = std::strtof(block.c_str() + at + key.size(), nullptr);
+      EXPECT_EQ(user, UserValueOf(i, p.Values[i])) << PortSymbol(i);
+      EXPECT_NEAR(ValueOfUser(i, user), p.Values[i], 1e-6f) << PortSymbol(i);
+    }
+  }
+}
+
+// Hosts find presets through the manifest, which points to presets.ttl for their values.
+TEST(LV2Description, ManifestListsEveryPreset) {
+  const std::string manifest = ManifestTtl();
+  for (const tPreset& p : Presets()) {
+    const std::string entry = "<" + PresetUri(p.Name) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" +
+                              kPluginUri + "> ;\n    rdfs:seeAlso <presets.ttl> .\n";
+    EXPECT_NE(manifest.find(entry), std::string::npos) << entry << " in\n" << manifest;
+  }
+  EXPECT_NE(manifest.find("@prefix pset: <http://lv2plug.in/ns/ext/presets#> ."), std::string::npos);
 }
 
 }  // namespace

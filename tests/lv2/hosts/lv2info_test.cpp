@@ -1,5 +1,5 @@
 // lv2info, from lilv, reads the installed bundle as any lilv host does: the ports,
-// their ranges, properties and units, and the latency port.
+// their ranges, properties and units, the latency port and the presets.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 
 #include "platform/lv2/lv2_ports.h"
 #include "core/parameter_units.h"
+#include "core/presets.h"
 #include "tests/tools/support/tool_runner.h"
 
 using namespace quellar;
@@ -149,6 +150,15 @@ TEST_F(Lv2Info, AudioPortsAndTheLatencyPort) {
   const std::string& latency = blocks.at(20);
   EXPECT_NE(latency.find("#reportsLatency"), std::string::npos) << latency;
   EXPECT_NE(TurtlePorts(turtle_).at("latency").find("lv2:designation lv2:latency"), std::string::npos);
+}
+
+// The presets a host offers, by label, from the manifest and presets.ttl.
+TEST_F(Lv2Info, ListsEveryPresetByItsName) {
+  const size_t at = text_.find("\tPresets:");
+  ASSERT_NE(at, std::string::npos) << text_;
+  const std::string listed = text_.substr(at);
+  for (const tPreset& p : Presets())
+    EXPECT_NE(listed.find(std::string(" ") + p.Name + "\n"), std::string::npos) << p.Name << " in\n" << listed;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/bin/sh
-# validate.sh LV2_VALIDATE BUNDLE: the bundle's Turtle files against the installed
+# validate.sh LV2_VALIDATE BUNDLE: all the bundle's Turtle files against the installed
 # LV2 schemas; any error or warning fails.
 set -u
-out=$("$1" "$2"/manifest.ttl "$2"/quellar.ttl 2>&1)
+out=$("$1" "$2"/*.ttl 2>&1)
 status=$?
 echo "$out"
 [ $status -eq 0 ] || exit 1
