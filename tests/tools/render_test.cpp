@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/presets.h"
 #include "support/tool_runner.h"
 #include "tools/hostlib/sound_file.h"
 
@@ -162,6 +163,31 @@ TEST(RenderInfo, ShowsIdentityLatencyAndParametersWithSettingsApplied) {
   EXPECT_EQ(WordsOfLine(run.out, "Latency").size(), 4u);
   EXPECT_EQ(WordsOfLine(run.out, "Isolate"), (W{"0", "Isolate", "1", "Yes"}));
   EXPECT_EQ(WordsOfLine(run.out, "ShortNode"), (W{"15", "ShortNode", "0.3", "0.300000"}));
+}
+
+// --preset: the table's presets by name, what each is for, --set after it
+// changing it, and a name that is no preset refused with the ones there are.
+TEST(RenderPresets, ListedAppliedAndOverridden) {
+  const auto list = tooltest::Run(QUELLAR_RENDER_PATH, {"--preset", "list"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  for (const quellar::tPreset& p : quellar::Presets()) {
+    const std::vector<std::string> words = WordsOfLine(list.out, p.Name);
+    ASSERT_FALSE(words.empty()) << p.Name;
+    EXPECT_EQ(words[0], p.Name);
+    EXPECT_GT(words.size(), 3u) << "a line on what " << p.Name << " is for";
+  }
+
+  using W = std::vector<std::string>;
+  const auto info = tooltest::Run(QUELLAR_RENDER_PATH, {"--set", "Gain=0.25", "--info", "--preset", "Acappella",
+                                                        "--set", "CentreWidth=0.1"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_EQ(WordsOfLine(info.out, "Isolate"), (W{"0", "Isolate", "1", "Yes"}));
+  EXPECT_EQ(WordsOfLine(info.out, "Gain").at(2), "0.5");         // the preset's, not the earlier --set
+  EXPECT_EQ(WordsOfLine(info.out, "CentreWidth").at(2), "0.1");  // the later --set wins
+
+  const auto wrong = tooltest::Run(QUELLAR_RENDER_PATH, {"--info", "--preset", "karaok"});
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_NE(wrong.err.find("karaoke"), std::string::npos) << wrong.err;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tools/hostlib/output_format.h"
 #include "tools/hostlib/render_loop.h"
+#include "tools/quellar-render/preset_option.h"
 #include "tools/hostlib/user_values.h"
 
 bool ParseBlockSize(const std::string& text, int* blockSize) {
@@ -51,7 +52,7 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       hasValue = true;
     }
     const tCommand* command = table.Find(arg);
-    const bool takesValue = arg == "--plugin" || arg == "--set" || arg == "--block" || arg == "--out" ||
+    const bool takesValue = arg == "--plugin" || arg == "--set" || arg == "--preset" || arg == "--block" || arg == "--out" ||
                             arg == "--format" || arg == "-j" || arg == "--jobs" ||
                             (command && !command->valueName.empty());
     if (!command && !takesValue) {
@@ -77,6 +78,12 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       args->commandValue = value;
     } else if (arg == "--plugin") {
       args->pluginPath = value;
+    } else if (arg == "--preset") {
+      if (value == "list") {
+        args->listPresets = true;
+      } else if (!AppendPresetSettings(value, &args->settings, error)) {
+        return false;
+      }
     } else if (arg == "--out") {
       if (value.empty()) {
         *error = "--out needs a folder";
@@ -108,7 +115,7 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       args->settings.push_back(setting);
     }
   }
-  if (args->help) return true;
+  if (args->help || args->listPresets) return true;
   if (!chosen) chosen = table.Find("");
   if (!chosen) {
     *error = "no command given (see --help)";

@@ -18,6 +18,7 @@ struct tArguments {
   int blockSize = 512;
   std::vector<qhost::tParameterSetting> settings;
   bool help = false;
+  bool listPresets = false;  // --preset list
   // Rendering.
   bool stems = false;         // both modes, Remove and Isolate, from one read of each input
   std::string outDir;         // where outputs go (default: beside each input)

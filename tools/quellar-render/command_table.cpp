@@ -31,6 +31,8 @@ void PrintUsage(std::ostream& out, const tCommandTable& table) {
          "                     shows: Mode=Isolate, Gain=+6dB, BassCutoff=120Hz, TrebCutoff=8kHz,\n"
          "                     CentreWidth=15%, PhaseWindow=pi/4, TrackLow=C3, TrackRange=2oct;\n"
          "                     a bare number from 0 to 1 is the host's value; repeatable\n"
+         "  --preset NAME      start from a named preset (karaoke, acappella, ...; --preset list\n"
+         "                     says what each is for); --set options after it change it\n"
          "  --stems            write both stems: NAME.instrumental.EXT (Remove) and NAME.centre.EXT (Isolate)\n"
          "  --out DIR          write the outputs into DIR (default: beside each input)\n"
          "  --format EXT       the outputs' format in batch runs: wav, flac, aiff, ogg, opus or mp3\n"

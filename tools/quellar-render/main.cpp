@@ -5,6 +5,7 @@
 
 #include "tools/quellar-render/arguments.h"
 #include "tools/quellar-render/command_table.h"
+#include "tools/quellar-render/preset_option.h"
 
 int main(int argc, char** argv) {
   const tCommandTable& table = tCommandTable::Instance();
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
   if (!ParseArguments(argc, argv, table, &args, &error)) return Fail(error, 2);
   if (args.help) {
     PrintUsage(std::cout, table);
+    return 0;
+  }
+  if (args.listPresets) {
+    PrintPresets(std::cout);
     return 0;
   }
   return args.command->run(args);
