@@ -10,6 +10,7 @@
 
 #include "tools/demo/demo_mix.h"
 #include "tools/demo/part_analysis.h"
+#include "tools/demo/stereo_file.h"
 #include "tools/hostlib/parameter_settings.h"
 #include "tools/hostlib/plugin_library.h"
 #include "tools/hostlib/render_file.h"
@@ -37,17 +38,6 @@ const std::vector<tMode>& Modes() {
 int Fail(const std::string& message) {
   std::cerr << "quellar-demo: " << message << '\n';
   return 1;
-}
-
-bool WriteStereo(const std::string& path, const demo::tStereo& s, int rate, std::string* error) {
-  std::vector<std::vector<float>> planar{s.left, s.right};
-  qhost::tMemorySource source(&planar);
-  qhost::tSoundFileWriter writer;
-  if (!writer.OpenPath(path, {qhost::kFormatWavFloat, 2, rate, 0}, error)) return false;
-  std::vector<float> block(2 * 4096);
-  for (int64_t n; (n = source.Read(block.data(), 4096)) > 0;)
-    if (!writer.Write(block.data(), n, error)) return false;
-  return writer.Close(error);
 }
 
 bool ReadStereo(const std::string& path, demo::tStereo* s, std::string* error) {
@@ -122,7 +112,7 @@ int main(int argc, char** argv) {
   const std::pair<const char*, const demo::tStereo*> inputs[] = {
       {"mix.wav", &parts.mix}, {"voice.wav", &parts.voice}, {"accompaniment.wav", &parts.accompaniment}};
   for (const auto& [name, signal] : inputs)
-    if (!WriteStereo(at(name), *signal, rate, &error)) return Fail(error);
+    if (!demo::WriteStereo(at(name), *signal, rate, &error)) return Fail(error);
 
   qhost::tPluginLibrary library;
   if (!library.Load(pluginPath, &error)) return Fail(error);

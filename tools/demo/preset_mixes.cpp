@@ -5,13 +5,13 @@
 // as a complex gain on each stem plus a residual).
 //
 //   quellar-preset-mixes OUTDIR MUSIC VOICE... [--seconds S] [--start S]
-//                        [--voice-db DB] [--plugin PATH] --try SPEC...
+//                        [--voice-db DB] [--plugin PATH] --try CANDIDATE...
 //
 // VOICE files are joined end to end, with a short pause, and repeated until the
 // mix is long enough; they are brought to the music's rate by linear
 // interpolation (the stem written is the interpolated voice, so the measurement
 // stays exact). The voice is set DB above the music's level (energy over the
-// voiced stretches). SPEC is PRESET or PRESET:Name=VALUE,Name=VALUE with values
+// voiced stretches). CANDIDATE is PRESET or PRESET:Name=VALUE,Name=VALUE with values
 // in the parameter's user unit (Hz, dB, %, octaves, 0/1), on top of the preset.
 #include <algorithm>
 #include <cmath>
@@ -25,6 +25,7 @@
 #include "core/parameter_units.h"
 #include "core/presets.h"
 #include "tools/demo/part_analysis.h"
+#include "tools/demo/stereo_file.h"
 #include "tools/hostlib/parameter_settings.h"
 #include "tools/hostlib/plugin_library.h"
 #include "tools/hostlib/render_file.h"
@@ -54,17 +55,6 @@ bool ReadAudio(const std::string& path, tAudio* audio, std::string* error) {
   for (size_t i = 0; i < got; ++i)
     for (size_t k = 0; k < static_cast<size_t>(c); ++k) audio->channels[k][i] = interleaved[i * size_t(c) + k];
   return true;
-}
-
-bool WriteStereo(const std::string& path, const demo::tStereo& s, int rate, std::string* error) {
-  std::vector<std::vector<float>> planar{s.left, s.right};
-  qhost::tMemorySource source(&planar);
-  qhost::tSoundFileWriter writer;
-  if (!writer.OpenPath(path, {qhost::kFormatWavFloat, 2, rate, 0}, error)) return false;
-  std::vector<float> block(2 * 4096);
-  for (int64_t n; (n = source.Read(block.data(), 4096)) > 0;)
-    if (!writer.Write(block.data(), n, error)) return false;
-  return writer.Close(error);
 }
 
 std::vector<float> Mono(const tAudio& a) {
@@ -132,14 +122,14 @@ int ParameterOfName(const std::string& name) {
 }
 
 // PRESET[:Name=VALUE,...] as the sixteen host values.
-bool CandidateValues(const std::string& spec, quellar::tParameterValues* values, std::string* error) {
-  const size_t colon = spec.find(':');
-  const quellar::tPreset* preset = quellar::FindPreset(spec.substr(0, colon));
-  if (!preset) return *error = "no preset in " + spec, false;
+bool CandidateValues(const std::string& candidate, quellar::tParameterValues* values, std::string* error) {
+  const size_t colon = candidate.find(':');
+  const quellar::tPreset* preset = quellar::FindPreset(candidate.substr(0, colon));
+  if (!preset) return *error = "no preset in " + candidate, false;
   *values = preset->Values;
-  for (size_t at = colon; at != std::string::npos && at < spec.size();) {
-    const size_t end = spec.find(',', at + 1);
-    const std::string item = spec.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  for (size_t at = colon; at != std::string::npos && at < candidate.size();) {
+    const size_t end = candidate.find(',', at + 1);
+    const std::string item = candidate.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
     const size_t eq = item.find('=');
     float user = 0;
     const int index = eq == std::string::npos ? -1 : ParameterOfName(item.substr(0, eq));
@@ -154,7 +144,7 @@ bool CandidateValues(const std::string& spec, quellar::tParameterValues* values,
 
 int main(int argc, char** argv) {
   std::string outDir, music, pluginPath = qhost::ExecutableDir() + "/QuellarV20.so";
-  std::vector<std::string> voices, specs;
+  std::vector<std::string> voices, candidates;
   double seconds = 40, start = 20, voiceDb = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -163,12 +153,12 @@ int main(int argc, char** argv) {
     else if (arg == "--start" && more) start = std::atof(argv[++i]);
     else if (arg == "--voice-db" && more) voiceDb = std::atof(argv[++i]);
     else if (arg == "--plugin" && more) pluginPath = argv[++i];
-    else if (arg == "--try" && more) specs.push_back(argv[++i]);
+    else if (arg == "--try" && more) candidates.push_back(argv[++i]);
     else if (outDir.empty()) outDir = arg;
     else if (music.empty()) music = arg;
     else voices.push_back(arg);
   }
-  if (voices.empty() || specs.empty() || seconds <= 0) {
+  if (voices.empty() || candidates.empty() || seconds <= 0) {
     std::cerr << "usage: quellar-preset-mixes OUTDIR MUSIC VOICE... [--seconds S] [--start S] [--voice-db DB] "
                  "[--plugin PATH] --try PRESET[:Name=VALUE,...]...\n";
     return 2;
@@ -217,7 +207,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(outDir, ec);
   auto at = [&](const std::string& name) { return (std::filesystem::path(outDir) / name).string(); };
   for (const auto& [name, s] : {std::pair{"mix.wav", &mix}, {"voice.wav", &centred}, {"music.wav", &accompaniment}})
-    if (!WriteStereo(at(name), *s, rate, &error)) return Fail(error);
+    if (!demo::WriteStereo(at(name), *s, rate, &error)) return Fail(error);
   std::printf("%s: %.0f s at %d Hz, voice's median pitch %.0f Hz, %zu recordings\n", outDir.c_str(), seconds, rate,
               MedianPitch(voice, rate), voices.size());
 
@@ -226,9 +216,9 @@ int main(int argc, char** argv) {
   std::ofstream tsv(at("measured.tsv"));
   tsv << "candidate\tvoice_db\tmusic_db\tresidual_db\n";
   std::printf("  %-48s %7s %7s %9s\n", "candidate", "voice", "music", "residual");
-  for (const std::string& spec : specs) {
+  for (const std::string& candidate : candidates) {
     quellar::tParameterValues values;
-    if (!CandidateValues(spec, &values, &error)) return Fail(error);
+    if (!CandidateValues(candidate, &values, &error)) return Fail(error);
     qhost::tRenderOptions options;
     for (int i = 0; i < quellar::kParameterCount; ++i) options.settings.push_back({std::to_string(i), values[i]});
     if (!qhost::RenderFile(library, at("mix.wav"), at("out.wav"), options, &error)) return Fail(error);
@@ -238,8 +228,8 @@ int main(int argc, char** argv) {
     y.left = out.channels[0];
     y.right = out.channels[1];
     const demo::tPartChange c = demo::MeasurePartChange(centred, accompaniment, y);
-    std::printf("  %-48s %7.1f %7.1f %9.1f\n", spec.c_str(), c.voiceDb, c.accompanimentDb, c.residualDb);
-    tsv << spec << '\t' << c.voiceDb << '\t' << c.accompanimentDb << '\t' << c.residualDb << '\n';
+    std::printf("  %-48s %7.1f %7.1f %9.1f\n", candidate.c_str(), c.voiceDb, c.accompanimentDb, c.residualDb);
+    tsv << candidate << '\t' << c.voiceDb << '\t' << c.accompanimentDb << '\t' << c.residualDb << '\n';
   }
   return 0;
 }

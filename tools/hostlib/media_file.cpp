@@ -6,14 +6,12 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "tools/hostlib/sound_file.h"
 
 namespace qhost {
 
@@ -89,19 +87,7 @@ bool tMediaReader::Open(const std::string& path, std::string* error) {
   QuietLibraries();
   impl_.reset();
   path_ = path;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    *error = errno == ENOENT ? "input not found: " + path : "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    *error = "cannot read " + path + ": is a folder";
-    return false;
-  }
-  if (access(path.c_str(), R_OK) != 0) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!CheckInputFile(path, error)) return false;
   auto impl = std::make_unique<tImpl>();
   auto unsupported = [&](const std::string& why) {
     *error = "unsupported audio file " + path + ": " + why + " (reads " + kReadableFormats + ")";

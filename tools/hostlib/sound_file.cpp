@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
+
+#include "tools/hostlib/output_format.h"
 
 namespace qhost {
 
@@ -15,15 +16,6 @@ static_assert(kFormatWavPcm16 == (SF_FORMAT_WAV | SF_FORMAT_PCM_16));
 static_assert(kFormatWavFloat == (SF_FORMAT_WAV | SF_FORMAT_FLOAT));
 
 namespace {
-
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 bool Valid(int format, int channels, int sampleRate) {
   SF_INFO info{};
@@ -35,15 +27,7 @@ bool Valid(int format, int channels, int sampleRate) {
 
 }  // namespace
 
-tSoundFileReader::~tSoundFileReader() { Close(); }
-
-void tSoundFileReader::Close() {
-  if (file_) sf_close(file_);
-  file_ = nullptr;
-}
-
-bool tSoundFileReader::Open(const std::string& path, std::string* error) {
-  Close();
+bool CheckInputFile(const std::string& path, std::string* error) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     *error = (errno == ENOENT ? "input not found: " + path : "cannot read " + path + ": " + std::strerror(errno));
@@ -57,6 +41,19 @@ bool tSoundFileReader::Open(const std::string& path, std::string* error) {
     *error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
+  return true;
+}
+
+tSoundFileReader::~tSoundFileReader() { Close(); }
+
+void tSoundFileReader::Close() {
+  if (file_) sf_close(file_);
+  file_ = nullptr;
+}
+
+bool tSoundFileReader::Open(const std::string& path, std::string* error) {
+  Close();
+  if (!CheckInputFile(path, error)) return false;
   SF_INFO info{};
   file_ = sf_open(path.c_str(), SFM_READ, &info);
   if (!file_) {
@@ -147,7 +144,7 @@ bool tSoundFileWriter::Close(std::string* error) {
 
 bool OutputFormatFor(const std::string& path, int inputFormat, int channels, int sampleRate, int* format,
                      std::string* error) {
-  const std::string ext = LowerExtension(path);
+  const std::string ext = ExtensionOf(path);
   int container = 0;
   int fallback = 0;
   if (ext == "wav") {

@@ -23,6 +23,10 @@ struct tSoundFormat {
   int64_t frames = 0;
 };
 
+// An input path that exists, is no folder and may be read; false with the one-line
+// reason a user is shown otherwise ("input not found: ...", "... is a folder").
+bool CheckInputFile(const std::string& path, std::string* error);
+
 class tSoundFileReader final : public tFrameSource {
  public:
   tSoundFileReader() = default;

@@ -107,15 +107,15 @@ struct tUnitName {
   const char* name;
   double factor;
 };
-struct tUnitSpec {
+struct tUnitRule {
   tUserUnit unit;
   std::vector<tUnitName> names;  // empty: bare numbers (the host's value) only
   const char* shown;             // the unit in messages
   const char* example;           // a value as the faceplate reads it
 };
 
-const std::vector<tUnitSpec>& UnitSpecs() {
-  static const std::vector<tUnitSpec> specs = {
+const std::vector<tUnitRule>& UnitRules() {
+  static const std::vector<tUnitRule> rules = {
       {tUserUnit::Mode, {}, "", "Yes"},
       {tUserUnit::Toggle, {}, "", "Yes"},
       {tUserUnit::Decibel, {{"db", 1}}, "dB", "+6dB"},
@@ -129,13 +129,13 @@ const std::vector<tUnitSpec>& UnitSpecs() {
        "2oct"},
       {tUserUnit::PiMultiple, {{"pi", 1}}, "pi", "0.25pi"},
   };
-  return specs;
+  return rules;
 }
 
-const tUnitSpec& SpecOf(int index) {
-  for (const auto& s : UnitSpecs())
+const tUnitRule& RuleOf(int index) {
+  for (const auto& s : UnitRules())
     if (s.unit == Info(index).User) return s;
-  return UnitSpecs().front();
+  return UnitRules().front();
 }
 
 std::string Number(double v, bool plus = false) {
@@ -192,23 +192,23 @@ bool NoteNameToHz(const std::string& text, double* hz) {
 
 std::string AcceptedValues(int index) {
   if (!quellar::IsParameter(index)) return "a number";
-  const tUnitSpec& spec = SpecOf(index);
+  const tUnitRule& rule = RuleOf(index);
   const std::string host = "a host value from 0 to 1";
   const std::string name = NameOf(index);
-  switch (spec.unit) {
+  switch (rule.unit) {
     case tUserUnit::Mode: return "Yes or No (as Mode: Remove or Isolate), or " + host;
     case tUserUnit::Toggle: return "Yes or No (On or Off), or " + host;
     case tUserUnit::Fraction: return "a number from 0 to 1";
     default: break;
   }
   const double lo = quellar::UserValueOf(index, 0.0f), hi = quellar::UserValueOf(index, 1.0f);
-  const bool signedUnit = spec.unit == tUserUnit::Decibel;
-  std::string range = Number(lo, signedUnit) + " to " + Number(hi, signedUnit) + " " + spec.shown;
-  if (spec.unit == tUserUnit::PitchHz) range = "a note from C2 to C5 or " + range;
-  if (spec.unit == tUserUnit::TrebHz) range += " or Off";
-  if (spec.unit == tUserUnit::PiMultiple) range = "1/" + Number(1 / lo) + " to " + Number(hi) + " pi";
-  std::string example = name + "=" + spec.example;
-  if (spec.unit == tUserUnit::PiMultiple) example += " or " + name + "=pi/4";
+  const bool signedUnit = rule.unit == tUserUnit::Decibel;
+  std::string range = Number(lo, signedUnit) + " to " + Number(hi, signedUnit) + " " + rule.shown;
+  if (rule.unit == tUserUnit::PitchHz) range = "a note from C2 to C5 or " + range;
+  if (rule.unit == tUserUnit::TrebHz) range += " or Off";
+  if (rule.unit == tUserUnit::PiMultiple) range = "1/" + Number(1 / lo) + " to " + Number(hi) + " pi";
+  std::string example = name + "=" + rule.example;
+  if (rule.unit == tUserUnit::PiMultiple) example += " or " + name + "=pi/4";
   return range + " (as in " + example + "), or " + host;
 }
 
@@ -225,7 +225,7 @@ bool ParseUserSetting(const std::string& text, tParameterSetting* setting, std::
   const bool asMode = Lower(Trim(key)) == "mode";
   const std::string name = NameOf(index);
   const std::string valueText = Trim(text.substr(eq + 1));
-  const tUnitSpec& spec = SpecOf(index);
+  const tUnitRule& rule = RuleOf(index);
   auto fail = [&](const std::string& why) {
     const std::string accepted =
         asMode ? "Mode takes Remove or Isolate, or a host value from 0 to 1" : name + " takes " + AcceptedValues(index);
@@ -239,32 +239,32 @@ bool ParseUserSetting(const std::string& text, tParameterSetting* setting, std::
   };
   if (valueText.empty()) return fail("no value");
 
-  if (IsSwitchUnit(spec.unit)) {
-    const bool mode = spec.unit == tUserUnit::Mode;
+  if (IsSwitchUnit(rule.unit)) {
+    const bool mode = rule.unit == tUserUnit::Mode;
     if (Word(valueText, {"yes", "on", "true"}) || (mode && Word(valueText, {"isolate"}))) return take(1.0f);
     if (Word(valueText, {"no", "off", "false"}) || (mode && Word(valueText, {"remove"}))) return take(0.0f);
   }
-  if (spec.unit == tUserUnit::TrebHz && Word(valueText, {"off"})) return take(1.0f);
+  if (rule.unit == tUserUnit::TrebHz && Word(valueText, {"off"})) return take(1.0f);
 
   double user = 0;
   bool haveUser = false;
-  if (spec.unit == tUserUnit::PitchHz && NoteNameToHz(valueText, &user)) haveUser = true;
+  if (rule.unit == tUserUnit::PitchHz && NoteNameToHz(valueText, &user)) haveUser = true;
   if (!haveUser) {
     tQuantity q;
     if (!SplitQuantity(valueText, &q)) return fail("'" + valueText + "' is not a number");
     if (q.unit.empty()) {
       // A bare number is the host's value.
       if (q.number >= 0 && q.number <= 1) return take(static_cast<float>(q.number));
-      const bool hasUnit = !spec.names.empty();
+      const bool hasUnit = !rule.names.empty();
       const double lo = quellar::UserValueOf(index, 0.0f), hi = quellar::UserValueOf(index, 1.0f);
       if (hasUnit && q.number >= lo && q.number <= hi)
-        return fail(std::string("a bare number is the host's value, from 0 to 1 (for ") + spec.shown + " write " + valueText +
-                    spec.shown + ")");
+        return fail(std::string("a bare number is the host's value, from 0 to 1 (for ") + rule.shown + " write " + valueText +
+                    rule.shown + ")");
       return fail(valueText + " is out of range");
     }
-    const auto unit = std::find_if(spec.names.begin(), spec.names.end(),
+    const auto unit = std::find_if(rule.names.begin(), rule.names.end(),
                                    [&](const tUnitName& u) { return q.unit == u.name; });
-    if (unit == spec.names.end()) return fail("unknown unit '" + q.unit + "'");
+    if (unit == rule.names.end()) return fail("unknown unit '" + q.unit + "'");
     user = q.number * unit->factor;
     haveUser = true;
   }
