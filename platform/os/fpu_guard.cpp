@@ -45,6 +45,13 @@ constexpr uint16_t GuardedX87(uint16_t control) {
 }
 }  // namespace
 
+tFpuState CurrentFpuState() { return {_mm_getcsr(), ReadX87()}; }
+
+void SetFpuState(const tFpuState& state) {
+  _mm_setcsr(state.mxcsr);
+  WriteX87(state.x87);
+}
+
 tFpuGuard::tFpuGuard() : savedMxcsr_(_mm_getcsr()), savedX87_(ReadX87()) {
   _mm_setcsr((savedMxcsr_ & ~(kMxcsrFlags | kMxcsrRounding)) | kMxcsrAllMasks | kMxcsrFtz | kMxcsrDaz);
   WriteX87(GuardedX87(savedX87_));

@@ -11,6 +11,22 @@
 
 namespace quellar::os {
 
+// The floating-point control state of the calling thread: MXCSR and the x87
+// control word. For hosts and tests that set a host's state and check it after a
+// call (the guard itself saves and restores the same two).
+struct tFpuState {
+  uint32_t mxcsr;
+  uint16_t x87;
+  friend bool operator==(const tFpuState&, const tFpuState&) = default;
+};
+tFpuState CurrentFpuState();
+void SetFpuState(const tFpuState& state);
+
+// Windows starts threads with the x87 unit at 53 bits, Linux at 64; both with
+// every exception masked and rounding to nearest.
+constexpr tFpuState kWindowsDefaultFpuState{0x1F80, 0x027F};
+constexpr tFpuState kLinuxDefaultFpuState{0x1F80, 0x037F};
+
 class tFpuGuard {
  public:
   tFpuGuard();

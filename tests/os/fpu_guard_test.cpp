@@ -1,40 +1,25 @@
 #include "platform/os/fpu_guard.h"
 
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 
 namespace {
 
+using quellar::os::CurrentFpuState;
+using quellar::os::SetFpuState;
 using quellar::os::tFpuGuard;
+using quellar::os::tFpuState;
 
-uint16_t X87Control() {
-  fenv_t env;
-  fegetenv(&env);
-  return static_cast<uint16_t>(env.__control_word);
-}
-
-void SetX87Control(uint16_t control) {
-  fenv_t env;
-  fegetenv(&env);
-  env.__control_word = control;
-  fesetenv(&env);
-}
-
-// Runs `body` with the host's state set to `mxcsr` and `x87`, then puts the
-// process's own state back.
+// Runs `body` with the host's state set to `state`, then puts the process's own
+// state back.
 template <typename Body>
-void WithHostState(uint32_t mxcsr, uint16_t x87, Body body) {
-  const uint32_t ownCsr = _mm_getcsr();
-  const uint16_t ownX87 = X87Control();
-  _mm_setcsr(mxcsr);
-  SetX87Control(x87);
+void WithHostState(const tFpuState& state, Body body) {
+  const tFpuState own = CurrentFpuState();
+  SetFpuState(state);
   body();
-  _mm_setcsr(ownCsr);
-  SetX87Control(ownX87);
+  SetFpuState(own);
 }
 
 // Host states a guard must override and give back unchanged: the Linux default,
@@ -42,20 +27,19 @@ void WithHostState(uint32_t mxcsr, uint16_t x87, Body body) {
 // exceptions, one rounding towards zero with 24-bit x87 precision.
 struct tHostState {
   const char* what;
-  uint32_t mxcsr;
-  uint16_t x87;
+  tFpuState state;
 };
 constexpr tHostState kHostStates[] = {
-    {"Linux default", 0x1F80, 0x037F},
-    {"Windows default", 0x1F80, 0x027F},
-    {"rounding up, division by zero unmasked", 0x5D80, 0x0B7B},
-    {"towards zero, 24-bit x87", 0x7F80, 0x0C7F},
+    {"Linux default", quellar::os::kLinuxDefaultFpuState},
+    {"Windows default", quellar::os::kWindowsDefaultFpuState},
+    {"rounding up, division by zero unmasked", {0x5D80, 0x0B7B}},
+    {"towards zero, 24-bit x87", {0x7F80, 0x0C7F}},
 };
 
 TEST(FpuGuard, InstallsOneStateWhateverTheHostsAndRestoresTheHosts) {
   for (const auto& host : kHostStates) {
     SCOPED_TRACE(host.what);
-    WithHostState(host.mxcsr, host.x87, [&] {
+    WithHostState(host.state, [&] {
       {
         tFpuGuard guard;
         EXPECT_TRUE(tFpuGuard::CurrentStateIsGuarded());
@@ -72,26 +56,25 @@ TEST(FpuGuard, InstallsOneStateWhateverTheHostsAndRestoresTheHosts) {
         volatile float zero = 0.0f;
         EXPECT_TRUE(std::isinf(1.0f / zero));  // masked: no trap
       }
-      EXPECT_EQ(_mm_getcsr(), host.mxcsr);  // sticky flags raised inside cleared too
-      EXPECT_EQ(X87Control(), host.x87);
+      EXPECT_TRUE(CurrentFpuState() == host.state);  // sticky flags raised inside cleared too
     });
   }
 }
 
 TEST(FpuGuard, NestedGuardsRestoreTheOuterState) {
-  WithHostState(0x5D80, 0x027F, [] {
+  constexpr tFpuState kHost{0x5D80, 0x027F};
+  WithHostState(kHost, [&] {
     {
       tFpuGuard outer;
-      const uint32_t guarded = _mm_getcsr();
+      const tFpuState guarded = CurrentFpuState();
       {
         tFpuGuard inner;
         EXPECT_TRUE(tFpuGuard::CurrentStateIsGuarded());
       }
-      EXPECT_EQ(_mm_getcsr(), guarded);
+      EXPECT_TRUE(CurrentFpuState() == guarded);
       EXPECT_TRUE(tFpuGuard::CurrentStateIsGuarded());
     }
-    EXPECT_EQ(_mm_getcsr(), 0x5D80u);
-    EXPECT_EQ(X87Control(), 0x027F);
+    EXPECT_TRUE(CurrentFpuState() == kHost);
   });
 }
 
