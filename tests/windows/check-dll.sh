@@ -1,0 +1,28 @@
+#!/bin/sh
+# The DLL's export table lists exactly VSTPluginMain and main, and its import
+# table names only libraries every Windows has (the runtimes are linked in).
+# Usage: check-dll.sh OBJDUMP DLL
+set -u
+objdump=$1
+dll=$2
+table=$("$objdump" -p "$dll") || exit 1
+exports=$(printf '%s\n' "$table" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n '2,$s/^.*\] //p' |
+  LC_ALL=C sort | tr '\n' ' ')
+imports=$(printf '%s\n' "$table" | sed -n 's/^.*DLL Name: //p' | LC_ALL=C sort | tr '\n' ' ')
+echo "exports: $exports"
+echo "imports: $imports"
+status=0
+if [ "$exports" != "VSTPluginMain main " ]; then
+  echo "FAIL: the exports must be VSTPluginMain and main only" >&2
+  status=1
+fi
+for lib in $imports; do
+  case $(echo "$lib" | tr '[:lower:]' '[:upper:]') in
+  KERNEL32.DLL | USER32.DLL | GDI32.DLL | MSVCRT.DLL | ADVAPI32.DLL | API-MS-WIN-*) ;;
+  *)
+    echo "FAIL: imports $lib, which is not part of Windows" >&2
+    status=1
+    ;;
+  esac
+done
+exit $status
