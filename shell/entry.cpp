@@ -5,12 +5,10 @@
 // exports.map (ELF, a version script) and exports.def (PE, a module definition).
 #include <new>
 
+#include "editor/quellar_editor.h"
 #include "platform/os/fpu_guard.h"
 #include "platform/vst2/vst2_abi.h"
 #include "shell/quellar.h"
-#ifndef QUELLAR_WITHOUT_EDITOR
-#include "editor/quellar_editor.h"
-#endif
 
 #if defined(_WIN32)
 #define QUELLAR_EXPORT  // exports.def names the exports
@@ -20,18 +18,12 @@
 
 namespace {
 
-#ifdef QUELLAR_WITHOUT_EDITOR
-constexpr quellar::tEditorFactory kEditorFactory = nullptr;
-#else
-constexpr quellar::tEditorFactory kEditorFactory = &quellar::CreateQuellarEditor;
-#endif
-
 vst2::AEffect* CreateInstance(vst2::HostCallback audioMaster) {
   if (!audioMaster) return nullptr;
   quellar::os::tFpuGuard guard;
   try {
     if (audioMaster(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    auto* effect = new quellar::TQuellar(audioMaster, kEditorFactory);
+    auto* effect = new quellar::TQuellar(audioMaster, &quellar::CreateQuellarEditor);
     return effect->getAeffect();
   } catch (...) {
     return nullptr;  // out of memory or any other failure: the host sees a refusal

@@ -9,13 +9,6 @@ mkdir -p "$out"
 "$linux_probe" info "$linux_plugin" >"$out/info-linux.txt" || exit 1
 "$(dirname "$0")/wine-run.sh" "$windows_probe" info "$windows_plugin" >"$out/info-windows.crlf" || exit 1
 tr -d '\r' <"$out/info-windows.crlf" >"$out/info-windows.txt"
-if [ -n "${QUELLAR_WINDOWS_WITHOUT_EDITOR:-}" ]; then
-  # A Windows build without its editor: the flag that announces one (bit 0) is
-  # left out of the comparison, and said so.
-  echo "Windows build without the editor: effFlagsHasEditor not compared"
-  sed -i 's/^\(inputs .* flags 0x[0-9a-f]*\)[13579bdf]$/\1<even>/; s/^\(inputs .* flags 0x[0-9a-f]*\)[02468ace]$/\1<even>/' \
-    "$out/info-linux.txt" "$out/info-windows.txt"
-fi
 if ! diff "$out/info-linux.txt" "$out/info-windows.txt"; then
   echo "FAIL: the Windows plug-in answers differently (< Linux, > Windows)" >&2
   exit 1

@@ -24,6 +24,8 @@ class tPluginLibrary {
   bool Load(const std::string& path, std::string* error);
   void Unload();
   bool Loaded() const { return handle_ != nullptr; }
+  // The system's handle of the loaded library (HMODULE on Windows), or nullptr.
+  void* Handle() const { return handle_; }
   vst2::EntryProc Entry() const { return entry_; }
   // The exported function of that name as an entry (nullptr when not exported or
   // nothing is loaded).

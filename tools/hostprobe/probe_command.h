@@ -6,9 +6,11 @@
 //   quellar-probe render PLUGIN IN OUT RATE BLOCK [INDEX=VALUE]...
 //   quellar-probe compare A B TOLERANCE        two renders, sample by sample
 //
-// Audio files are raw interleaved stereo 32-bit floats (raw_stereo.h). Commands
-// that only one system has live in files built there only: the demo mix and the
-// picture comparison on Linux, the editor in a Win32 host window on Windows.
+// Audio files are raw interleaved stereo 32-bit floats (raw_stereo.h), pictures
+// PPM files (ppm_file.h). Commands that only one system has live in files built
+// there only: the demo mix and the picture comparison on Linux
+// (demo_mix_command.cpp, picture_command.cpp), the editor in a Win32 host window
+// on Windows (editor_commands_win32.cpp).
 // Each command registers itself with a static tProbeRegistration.
 #pragma once
 
