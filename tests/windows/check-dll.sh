@@ -1,6 +1,7 @@
 #!/bin/sh
-# The DLL's export table lists exactly VSTPluginMain and main, and its import
-# table names only libraries every Windows has (the runtimes are linked in).
+# The DLL's export table lists exactly VSTPluginMain and main, its import table
+# names only libraries every Windows has (the runtimes are linked in), and its
+# code has no fused multiply-add (the engine rounds every product, as on Linux).
 # Usage: check-dll.sh OBJDUMP DLL
 set -u
 objdump=$1
@@ -25,4 +26,10 @@ for lib in $imports; do
     ;;
   esac
 done
+fused=$("$objdump" -d "$dll" | grep -c -E '\svf(n)?m(add|sub)[0-9]')
+echo "fused multiply-adds: $fused"
+if [ "$fused" -ne 0 ]; then
+  echo "FAIL: the code has fused multiply-adds" >&2
+  status=1
+fi
 exit $status
