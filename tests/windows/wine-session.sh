@@ -28,8 +28,11 @@ start)
   DISPLAY=":$(head -n 1 "$dir/display")"
   export DISPLAY
   start=$(date +%s)
-  if ! wine wineboot -i </dev/null >"$dir/wineboot.log" 2>&1; then
-    echo "wine-session.sh: wineboot failed:" >&2
+  # Without the 32-bit Wine (wine32) wineboot reports a failure to start its
+  # 32-bit helpers, yet makes the 64-bit prefix: its system folder is what counts.
+  wine wineboot -i </dev/null >"$dir/wineboot.log" 2>&1
+  if [ ! -e "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+    echo "wine-session.sh: wineboot made no prefix:" >&2
     cat "$dir/wineboot.log" >&2
     exit 1
   fi
