@@ -13,7 +13,9 @@ endmacro()
 
 quellar_require(Threads libc6-dev)
 quellar_require(X11 libx11-dev)
-quellar_require(Freetype libfreetype-dev)
+# FreeType is optional: only tools/glyphgen, which regenerates the committed glyph
+# atlas, links it.
+find_package(Freetype QUIET)
 quellar_require(PNG libpng-dev)
 quellar_require(PkgConfig pkg-config)
 pkg_check_modules(SNDFILE QUIET IMPORTED_TARGET sndfile)

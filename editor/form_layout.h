@@ -98,8 +98,9 @@ inline constexpr tBox kEnableLifterHole{152, 198, 28, 40};
 inline constexpr tBox kRange{223, 171, 145, 17};  // picture 182 x 18, stretched
 inline constexpr tBox kLCDRange{225, 173, 141, 13};
 constexpr uint32_t kLCDColour = 0x00E000;
-inline constexpr tBox kVersionShadow{183, 28, 22, 13};
-inline constexpr tBox kVersion{182, 27, 22, 13};
+// Right-aligned: the boxes end where designed and are wide enough for "V2.0".
+inline constexpr tBox kVersionShadow{182, 28, 23, 13};
+inline constexpr tBox kVersion{181, 27, 23, 13};
 constexpr uint32_t kCaptionShadowColour = 0x505050;
 constexpr uint32_t kCaptionColour = 0xFFFFFF;
 
@@ -108,9 +109,12 @@ constexpr int kHoleHeight = 40;
 constexpr int kRangePictureWidth = 182;
 constexpr int kRangePictureHeight = 18;
 
-// The mode-dependent captions of the three node knobs: 44 x 13 each, with a
-// shadow copy one pixel right and down painted first.
+// The mode-dependent captions of the three node knobs: 44 x 13 each as designed,
+// with a shadow copy one pixel right and down painted first. The centred top
+// captions are wider, grown alike on both sides so that their centres stay, to
+// hold "Suppress" (47 pixels in the form's font).
 constexpr int kNodeCaptionWidth = 44;
+constexpr int kNodeTopCaptionWidth = 48;
 constexpr int kNodeCaptionHeight = 13;
 
 struct tNodeCaptionLayout {
@@ -133,6 +137,13 @@ constexpr std::string_view kNodeTopRemove = "Suppress";
 constexpr std::string_view kNodeTopIsolate = "+10dB";
 constexpr std::string_view kNodeBotRemove = "Invert";
 constexpr std::string_view kNodeBotIsolate = "+20dB";
+
+// The box a node caption is drawn in (its shadow's is one pixel right and down).
+constexpr tBox NodeCaptionBox(const tNodeCaptionLayout& n) {
+  const int width = n.IsTop ? kNodeTopCaptionWidth : kNodeCaptionWidth;
+  const int left = n.Centred ? n.Left - (width - kNodeCaptionWidth) / 2 : n.Left;
+  return {left, n.Top, width, kNodeCaptionHeight};
+}
 
 // ---- faceplate composition (drawn into the faceplate picture only) -------------
 

@@ -124,10 +124,10 @@ void TQuellarEditForm::CreateElements() {
   for (size_t i = 0; i < kNodeCaptions.size(); ++i) {
     const layout::tNodeCaptionLayout& n = kNodeCaptions[i];
     const TAlignment a = n.Centred ? TAlignment::taCenter : TAlignment::taLeftJustify;
-    PlaceLabel(nodeShadows_[i], n.ShadowName, n.Left + 1, n.Top + 1, layout::kNodeCaptionWidth,
-               layout::kNodeCaptionHeight, a, layout::kCaptionShadowColour);
-    PlaceLabel(nodeCaptions_[i], n.Name, n.Left, n.Top, layout::kNodeCaptionWidth, layout::kNodeCaptionHeight, a,
-               layout::kCaptionColour);
+    const layout::tBox box = layout::NodeCaptionBox(n);
+    PlaceLabel(nodeShadows_[i], n.ShadowName, box.Left + 1, box.Top + 1, box.Width, box.Height, a,
+               layout::kCaptionShadowColour);
+    PlaceLabel(nodeCaptions_[i], n.Name, box.Left, box.Top, box.Width, box.Height, a, layout::kCaptionColour);
   }
   const layout::tBox mh = layout::kModeButtonHole, fh = layout::kEnableFFTHole, lh = layout::kEnableLifterHole;
   PlaceImage(iModeButtonHole_, "iModeButtonHole", assets::kModeButtonHole, mh.Left, mh.Top, mh.Width, mh.Height);

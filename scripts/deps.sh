@@ -5,8 +5,11 @@
 #            (FFTW, timed beside our FFT) and ffmpeg (whose surround filter a whole
 #            render's CPU time is compared with). Without them those parts are
 #            skipped, and say so.
-#   --tests  also the optional test extras: clang-22 with its sanitizer runtime
-#            libclang-rt-22-dev (the real-time sanitizer build of the validator),
+#   --tests  also the optional test extras: libfreetype-dev and fonts-liberation2
+#            (FreeType and the fonts tools/glyphgen rasterises the committed glyph
+#            atlas from: needed only to regenerate the atlas and for the test that
+#            it is current; the build and the plug-in need neither), clang-22 with
+#            its sanitizer runtime libclang-rt-22-dev (the real-time sanitizer build of the validator),
 #            dpf-plugins-vst (a third-party plug-in the validator is run on),
 #            libfftw3-dev (FFTW, for the FFT benchmark only), and the LV2 hosts the
 #            LV2 bundle is tried in: lilv-utils (lv2info, lv2apply), sordi (for
@@ -19,10 +22,10 @@
 # QUELLAR_NO_OPTIONAL=1 installs the required packages only.
 set -e
 REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
-  libx11-dev libxtst-dev libfreetype-dev fonts-liberation2 libpng-dev libsndfile1-dev \
+  libx11-dev libxtst-dev libpng-dev libsndfile1-dev \
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev lv2-dev xvfb xauth"
 OPTIONAL=""
-[ "${1:-}" = "--tests" ] && OPTIONAL="clang-22 libclang-rt-22-dev dpf-plugins-vst libfftw3-dev lilv-utils sordi jalv jackd2"
+[ "${1:-}" = "--tests" ] && OPTIONAL="libfreetype-dev fonts-liberation2 clang-22 libclang-rt-22-dev dpf-plugins-vst libfftw3-dev lilv-utils sordi jalv jackd2"
 [ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg"
 [ "${1:-}" = "--mixes" ] && OPTIONAL="ktuberling-data wesnoth-1.16-music"
 if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then

@@ -1,8 +1,10 @@
-// Rendered glyphs and font metrics from the fonts embedded in the library.
-// Nothing is read from disk. Glyphs are rendered once per (face, pixel size,
-// style, binary or smoothed) and kept for the life of the process; the returned
-// glyph pointers stay valid. Safe to call from several threads (one lock, never
-// taken on an audio path).
+// Glyphs and font metrics for drawing text, from the glyph atlas built into the
+// library (glyph_atlas.h: glyphs rasterised at build time, so no font engine and
+// no font file at run time). A character or a size the atlas lacks is drawn as
+// that header describes: '?' in a held size, blanks of half an em otherwise.
+// The returned glyph pointers stay valid for the life of the process. Safe to
+// call from several threads (a lock only on sizes the atlas lacks, never taken on
+// an audio path).
 #pragma once
 
 #include <cstddef>
