@@ -46,7 +46,9 @@ struct TStandIn {
   TGlyphImage blank;
 };
 
-int ScaledUp(long long units, int em, int unitsPerEm) { return static_cast<int>((units * em + unitsPerEm - 1) / unitsPerEm); }
+int ScaledUp(long long units, int em, int unitsPerEm) {
+  return static_cast<int>((units * em + unitsPerEm - 1) / unitsPerEm);
+}
 
 const TStandIn& StandInFor(atlas::TFontKey key) {
   static std::mutex lock;

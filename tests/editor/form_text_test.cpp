@@ -79,7 +79,8 @@ TEST(FormTextCoverage, EveryLabelOfTheFormInEveryState) {
 
 TEST(FormTextCoverage, EveryFaceplateText) {
   const ui::TFont plain = FontOf(-11, false), bold = FontOf(-11, true);
-  for (const auto& c : layout::kStaticCaptions) EXPECT_TRUE(ui::atlas::AtlasHolds(c.Bold ? bold : plain, c.Text)) << c.Text;
+  for (const auto& c : layout::kStaticCaptions)
+    EXPECT_TRUE(ui::atlas::AtlasHolds(c.Bold ? bold : plain, c.Text)) << c.Text;
   EXPECT_TRUE(ui::atlas::AtlasHolds(plain, layout::kCopyrightText));
   EXPECT_TRUE(ui::atlas::AtlasHolds(plain, layout::kWebAddressText));
   // Knob scale captions: plain, except "Off", which is bold.
@@ -122,8 +123,8 @@ TEST(FormTextFit, EveryLabelHoldsItsText) {
         for (ui::TLabel* l : LabelsOf(form)) {
           const int w = ui::TextWidthOf(l->Font(), l->Caption()), h = ui::MetricsOf(l->Font()).Height;
           if ((w > l->Width() || h > l->Height()) && ++failures < 10)
-            ADD_FAILURE() << l->Name() << " \"" << l->Caption() << "\" is " << w << " x " << h << " in a "
-                          << l->Width() << " x " << l->Height() << " box (" << state << ")";
+            ADD_FAILURE() << l->Name() << " \"" << l->Caption() << "\" is " << w << " x " << h << " in a " << l->Width()
+                          << " x " << l->Height() << " box (" << state << ")";
         }
       },
       true);

@@ -79,9 +79,8 @@ class tGenerator {
           return Fail(error, "cannot render U+" + Hex(cp));
         char line[160];
         std::snprintf(line, sizeof line, "    {0x%04X, %d, {%d, %d, %d, %d, %zu}, {%d, %d, %d, %d, %zu}},\n",
-                      static_cast<unsigned>(cp), g.Advance, g.Binary.Left, g.Binary.Top, g.Binary.Width,
-                      g.Binary.Rows, g.Binary.Offset, g.Smooth.Left, g.Smooth.Top, g.Smooth.Width, g.Smooth.Rows,
-                      g.Smooth.Offset);
+                      static_cast<unsigned>(cp), g.Advance, g.Binary.Left, g.Binary.Top, g.Binary.Width, g.Binary.Rows,
+                      g.Binary.Offset, g.Smooth.Left, g.Smooth.Top, g.Smooth.Width, g.Smooth.Rows, g.Smooth.Offset);
         glyphs << line;
         ++glyphCount;
       }
