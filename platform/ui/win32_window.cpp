@@ -45,8 +45,10 @@ class tWindowClass {
     wc.style = 0;
     wc.lpfnWndProc = proc;
     wc.hInstance = ThisModule();
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));  // shared: not ours to free
-    wc.hbrBackground = nullptr;  // the surface covers every pixel
+    // The system's shared arrow cursor (not ours to free); no background brush,
+    // as the surface covers every pixel.
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = nullptr;
     wc.lpszClassName = name_;
     registered_ = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     return registered_;
@@ -190,9 +192,15 @@ void TWin32Window::MouseButton(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN: down = true; break;
     case WM_LBUTTONUP: break;
-    case WM_RBUTTONDOWN: button = TMouseButton::Right; down = true; break;
+    case WM_RBUTTONDOWN:
+      button = TMouseButton::Right;
+      down = true;
+      break;
     case WM_RBUTTONUP: button = TMouseButton::Right; break;
-    case WM_MBUTTONDOWN: button = TMouseButton::Middle; down = true; break;
+    case WM_MBUTTONDOWN:
+      button = TMouseButton::Middle;
+      down = true;
+      break;
     default: button = TMouseButton::Middle; break;  // WM_MBUTTONUP
   }
   pointerX_ = GET_X_LPARAM(lParam);
@@ -255,10 +263,8 @@ LRESULT CALLBACK TWin32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* self = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self || self->hwnd_ != hwnd) {
-    if (self && message == WM_NCCREATE) self->hwnd_ = hwnd;  // before CreateWindowExW returns
-    else return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
+  if (self && message == WM_NCCREATE) self->hwnd_ = hwnd;  // before CreateWindowExW returns
+  if (!self || self->hwnd_ != hwnd) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     self->Forget();  // destroyed with the host's window
     return DefWindowProcW(hwnd, message, wParam, lParam);

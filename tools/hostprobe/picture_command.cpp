@@ -19,8 +19,8 @@ int RunComparePicture(const tArgs& args) {
   std::string error;
   if (!quellar::png::ReadPng(args[0], &linuxShot, &error) || !ReadPpm(args[1], &windows, &error)) return Fail(error);
   if (linuxShot.Width() != windows.width || linuxShot.Height() != windows.height)
-    return Fail("sizes differ: " + std::to_string(linuxShot.Width()) + "x" + std::to_string(linuxShot.Height()) + " and " +
-                std::to_string(windows.width) + "x" + std::to_string(windows.height));
+    return Fail("sizes differ: " + std::to_string(linuxShot.Width()) + "x" + std::to_string(linuxShot.Height()) +
+                " and " + std::to_string(windows.width) + "x" + std::to_string(windows.height));
   tPicture diff = windows;
   size_t differing = 0;
   for (int y = 0; y < windows.height; ++y) {
@@ -44,8 +44,7 @@ int RunComparePicture(const tArgs& args) {
   return 0;
 }
 
-const tProbeRegistration kComparePicture({"compare-picture", "LINUX.png WINDOWS.ppm [DIFF.ppm]", 2,
-                                          RunComparePicture});
+const tProbeRegistration kComparePicture({"compare-picture", "LINUX.png WINDOWS.ppm [DIFF.ppm]", 2, RunComparePicture});
 
 }  // namespace
 }  // namespace qprobe

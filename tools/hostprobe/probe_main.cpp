@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     }
   }
   std::fprintf(stderr, "usage:\n");
-  for (const auto& command : ProbeCommands()) std::fprintf(stderr, "  quellar-probe %s %s\n", command.name, command.usage);
+  for (const auto& command : ProbeCommands())
+    std::fprintf(stderr, "  quellar-probe %s %s\n", command.name, command.usage);
   return 2;
 }
