@@ -28,6 +28,7 @@ namespace {
 constexpr int kHostX = 40, kHostY = 30;  // where the host window sits on the screen
 constexpr DWORD kIdleMs = 16;
 constexpr int kSettleMs = 120;
+constexpr int kPatienceMs = 10000;  // the longest wait for something to arrive
 
 const wchar_t* HostClassName() {
   static const wchar_t* name = [] {
@@ -213,6 +214,12 @@ int RunDrag(const tArgs& args) {
   }
   std::printf("events-while-dragging %zu\n", HostEvents().size());
   send(MouseInput(origin.x + to[0], origin.y + to[1], MOUSEEVENTF_LEFTUP));
+  // The release is handled when its message comes through; a busy machine may
+  // take a while (the end of the gesture is the last call it makes).
+  for (int waited = 0; waited < kPatienceMs; waited += kSettleMs) {
+    RunLoop(&fx, kSettleMs);
+    if (!HostEvents().empty() && HostEvents().back().opcode == vst2::audioMasterEndEdit) break;
+  }
   RunLoop(&fx, kSettleMs);
 
   for (const auto& event : HostEvents()) std::printf("event %s\n", EventText(event).c_str());
@@ -238,10 +245,13 @@ int RunIdleTimer(const tArgs& args) {
     for (int i = 0; i < fx.NumParams(); ++i) fx.SetParameter(i, 1.0f);
   });
   automation.join();
-  RunLoop(nullptr, 400);
-  if (!Capture(editor.Host(), editor.Width(), editor.Height(), &after)) return Fail("cannot read the editor's window");
   size_t changed = 0;
-  for (size_t i = 0; i < before.pixels.size(); ++i) changed += before.pixels[i] != after.pixels[i];
+  for (int waited = 0; waited < kPatienceMs && changed == 0; waited += kSettleMs) {
+    RunLoop(nullptr, kSettleMs);
+    if (!Capture(editor.Host(), editor.Width(), editor.Height(), &after))
+      return Fail("cannot read the editor's window");
+    for (size_t i = 0; i < before.pixels.size(); ++i) changed += before.pixels[i] != after.pixels[i];
+  }
   std::printf("pixels-changed-without-effEditIdle %zu\n", changed);
   return changed ? 0 : Fail("the editor did not show the host's changes without effEditIdle");
 }
