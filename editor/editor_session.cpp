@@ -34,7 +34,11 @@ bool TEditorSession::OnUiThread() const {
 
 void TEditorSession::CreateForm() {
   if (form_) return;
-  if (!window_ && windowFactory_) window_ = windowFactory_();
+  if (!window_ && windowFactory_) {
+    window_ = windowFactory_();
+    // Hosts that send no idle calls get them from the window's timer, where it has one.
+    if (window_) window_->SetIdleHandler([this] { Idle(); });
+  }
   const int ppi = window_ ? window_->PixelsPerInch() : 96;
   form_ = std::make_unique<TQuellarEditForm>(ppi);
   form_->SetEditor(this);

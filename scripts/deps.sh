@@ -13,8 +13,10 @@
 #            dpf-plugins-vst (a third-party plug-in the validator is run on),
 #            libfftw3-dev (FFTW, for the FFT benchmark only), and the LV2 hosts the
 #            LV2 bundle is tried in: lilv-utils (lv2info, lv2apply), sordi (for
-#            lv2_validate), jalv and jackd2 (the audio server jalv runs on; jalv also loads the presets). The tests
-#            and benchmarks that need them are skipped, and say so, when they are missing.
+#            lv2_validate), jalv and jackd2 (the audio server jalv runs on; jalv also loads the presets),
+#            and for the Windows plug-in g++-mingw-w64-x86-64 (the cross compiler) with wine and wine64
+#            (its tests run under Wine). The tests and benchmarks that need them are skipped, and say so,
+#            when they are missing.
 #   --mixes  also the recordings scripts/preset-mixes.sh mixes: ktuberling-data
 #            (spoken words, GPL-2+) and wesnoth-1.16-music (stereo music, GPL-2+).
 # lv2-dev (the LV2 headers, and lv2_validate) is required, and so are FFmpeg's libraries
@@ -25,7 +27,8 @@ REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
   libx11-dev libxtst-dev libpng-dev libsndfile1-dev \
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev lv2-dev xvfb xauth"
 OPTIONAL=""
-[ "${1:-}" = "--tests" ] && OPTIONAL="libfreetype-dev fonts-liberation2 clang-22 libclang-rt-22-dev dpf-plugins-vst libfftw3-dev lilv-utils sordi jalv jackd2"
+[ "${1:-}" = "--tests" ] && OPTIONAL="libfreetype-dev fonts-liberation2 clang-22 libclang-rt-22-dev dpf-plugins-vst \
+  libfftw3-dev lilv-utils sordi jalv jackd2 g++-mingw-w64-x86-64 wine wine64"
 [ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg"
 [ "${1:-}" = "--mixes" ] && OPTIONAL="ktuberling-data wesnoth-1.16-music"
 if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then

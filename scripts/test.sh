@@ -3,7 +3,9 @@
 #   1. the plain build: unit, host, editor (under Xvfb) and tool tests, the validator on our plug-in;
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the engine and the plug-in;
 #   3. a ThreadSanitizer build for the threaded host tests;
-#   4. the validator on a third-party plug-in from Debian's packages.
+#   4. the Windows plug-in, cross-built with mingw-w64, under Wine: its exports, and its
+#      answers, renders and editor compared with the Linux plug-in's (optional);
+#   5. the validator on a third-party plug-in from Debian's packages.
 # Set QUELLAR_QUICK=1 to run the plain build only, QUELLAR_NO_OPTIONAL=1 to install
 # no optional package (their tests are then skipped). Skipped pieces are listed at the end.
 set -e
@@ -49,6 +51,16 @@ build build-tsan -DQUELLAR_WERROR=ON -DQUELLAR_SANITIZE=thread -DQUELLAR_TESTS=O
 export TSAN_OPTIONS=halt_on_error=1
 run_tests build-tsan -L 'host|threads'
 unset TSAN_OPTIONS
+
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1 &&
+  [ -x /usr/lib/wine/wine64 ]; then
+  teed "$skipped.log" scripts/build-windows.sh build-win -DQUELLAR_WERROR=ON -DQUELLAR_TESTS=ON || exit 1
+  grep -E '^Skipped' "$skipped.log" >>"$skipped" || true
+  run_tests build-win
+else
+  echo "Skipped: the Windows plug-in and its Wine tests: mingw-w64 or Wine not installed (apt-get install g++-mingw-w64-x86-64 wine wine64)" |
+    tee -a "$skipped"
+fi
 
 teed "$skipped.log" scripts/validate-third-party.sh build/bin/vst2-validate || exit 1
 grep -E '^Skipped' "$skipped.log" >>"$skipped" || true

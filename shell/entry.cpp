@@ -1,11 +1,20 @@
 // The library's entry: hosts look up VSTPluginMain, older ones main. Here the
 // instance meets its editor: it is handed the editor bridge's factory.
+//
+// What the library exports is listed beside this file, per binary format:
+// exports.map (ELF, a version script) and exports.def (PE, a module definition).
 #include <new>
 
 #include "editor/quellar_editor.h"
 #include "platform/os/fpu_guard.h"
 #include "platform/vst2/vst2_abi.h"
 #include "shell/quellar.h"
+
+#if defined(_WIN32)
+#define QUELLAR_EXPORT  // exports.def names the exports
+#else
+#define QUELLAR_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -25,13 +34,16 @@ vst2::AEffect* CreateInstance(vst2::HostCallback audioMaster) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback audioMaster) {
-  return CreateInstance(audioMaster);
-}
+QUELLAR_EXPORT vst2::AEffect* VSTPluginMain(vst2::HostCallback audioMaster) { return CreateInstance(audioMaster); }
 
+#if defined(_WIN32)
+// exports.def exports it under the name main.
+vst2::AEffect* QuellarLegacyMain(vst2::HostCallback audioMaster) { return CreateInstance(audioMaster); }
+#else
 // A C++ program cannot define a function called main with this signature, so the
 // symbol gets its name from the assembler.
-__attribute__((visibility("default"))) vst2::AEffect* QuellarLegacyMain(vst2::HostCallback audioMaster) __asm__("main");
+QUELLAR_EXPORT vst2::AEffect* QuellarLegacyMain(vst2::HostCallback audioMaster) __asm__("main");
 vst2::AEffect* QuellarLegacyMain(vst2::HostCallback audioMaster) { return CreateInstance(audioMaster); }
+#endif
 
 }  // extern "C"

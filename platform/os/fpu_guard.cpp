@@ -6,35 +6,69 @@ namespace quellar::os {
 
 namespace {
 constexpr uint32_t kMxcsrAllMasks = 0x1F80;  // IM DM ZM OM UM PM
+constexpr uint32_t kMxcsrRounding = 0x6000;  // RC: 00 = to nearest
 constexpr uint32_t kMxcsrFtz = 0x8000;
 constexpr uint32_t kMxcsrDaz = 0x0040;
 constexpr uint32_t kMxcsrFlags = 0x003F;
 constexpr uint16_t kX87AllMasks = 0x003F;
+constexpr uint16_t kX87Precision = 0x0300;  // PC: 11 = 64-bit significand
+constexpr uint16_t kX87Rounding = 0x0C00;   // RC: 00 = to nearest
+
+// The x87 environment as FNSTENV stores it in 64-bit mode (28 bytes); only the
+// control word is changed here. The compiler's builtins for FNSTENV, FLDENV and
+// FNCLEX are the same on every x86-64 target GCC builds for.
+struct tX87Environment {
+  uint16_t control;
+  uint16_t reserved0;
+  uint16_t status;
+  uint16_t reserved1;
+  uint32_t rest[5];
+};
+static_assert(sizeof(tX87Environment) == 28);
 
 uint16_t ReadX87() {
-  uint16_t cw;
-  __asm__ __volatile__("fnstcw %0" : "=m"(cw));
-  return cw;
+  tX87Environment env;
+  __builtin_ia32_fnstenv(&env);  // masks every x87 exception as a side effect ...
+  __builtin_ia32_fldenv(&env);   // ... which reloading the stored environment undoes
+  return env.control;
 }
-void WriteX87(uint16_t cw) { __asm__ __volatile__("fldcw %0" : : "m"(cw)); }
+
+void WriteX87(uint16_t control) {
+  tX87Environment env;
+  __builtin_ia32_fnstenv(&env);
+  env.control = control;
+  __builtin_ia32_fldenv(&env);
+}
+
+constexpr uint16_t GuardedX87(uint16_t control) {
+  return static_cast<uint16_t>((control & ~kX87Rounding) | kX87Precision | kX87AllMasks);
+}
 }  // namespace
 
+tFpuState CurrentFpuState() { return {_mm_getcsr(), ReadX87()}; }
+
+void SetFpuState(const tFpuState& state) {
+  _mm_setcsr(state.mxcsr);
+  WriteX87(state.x87);
+}
+
 tFpuGuard::tFpuGuard() : savedMxcsr_(_mm_getcsr()), savedX87_(ReadX87()) {
-  _mm_setcsr((savedMxcsr_ & ~kMxcsrFlags) | kMxcsrAllMasks | kMxcsrFtz | kMxcsrDaz);
-  WriteX87(static_cast<uint16_t>(savedX87_ | kX87AllMasks));
+  _mm_setcsr((savedMxcsr_ & ~(kMxcsrFlags | kMxcsrRounding)) | kMxcsrAllMasks | kMxcsrFtz | kMxcsrDaz);
+  WriteX87(GuardedX87(savedX87_));
 }
 
 tFpuGuard::~tFpuGuard() {
   // Keep the sticky flags raised meanwhile out of the host's view, restore its modes.
-  __asm__ __volatile__("fnclex");
+  __builtin_ia32_fnclex();
   _mm_setcsr(savedMxcsr_);
   WriteX87(savedX87_);
 }
 
 bool tFpuGuard::CurrentStateIsGuarded() {
   const uint32_t csr = _mm_getcsr();
+  const uint16_t x87 = ReadX87();
   return (csr & kMxcsrAllMasks) == kMxcsrAllMasks && (csr & kMxcsrFtz) && (csr & kMxcsrDaz) &&
-         (ReadX87() & kX87AllMasks) == kX87AllMasks;
+         (csr & kMxcsrRounding) == 0 && x87 == GuardedX87(x87);
 }
 
 }  // namespace quellar::os

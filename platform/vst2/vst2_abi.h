@@ -53,7 +53,7 @@ struct AEffect {
   char future[56];                           // 136
 };
 
-static_assert(sizeof(void*) == 8, "this layout is the LP64 one");
+static_assert(sizeof(void*) == 8, "this layout is the 64-bit one (Linux and Windows alike)");
 static_assert(offsetof(AEffect, magic) == 0);
 static_assert(offsetof(AEffect, dispatcher) == 8);
 static_assert(offsetof(AEffect, process) == 16);
@@ -109,7 +109,7 @@ enum : int32_t {
   effSetBlockSize = 11,      // value: largest block
   effMainsChanged = 12,      // value: 0 suspend, else resume
   effEditGetRect = 13,       // ptr: ERect** (out, points at the plug-in's rectangle)
-  effEditOpen = 14,          // ptr: parent X11 Window id; value: host Display* or 0
+  effEditOpen = 14,          // ptr: parent window (X11 Window id, or HWND on Windows); value: host Display* or 0
   effEditClose = 15,         // -
   effEditIdle = 19,          // - ; called from the host's UI thread
   effIdentify = 22,          // answer: "NvEf"

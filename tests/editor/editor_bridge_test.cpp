@@ -3,6 +3,7 @@
 // and from others, and user changes written back one parameter at a time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -21,9 +22,10 @@ struct tWindowLog {
   int attaches = 0, detaches = 0, pumps = 0;
   uintptr_t parent = 0;
   ui::TSurface* surface = nullptr;
+  std::function<void()> idleHandler;  // what a window with a timer would call
 };
 
-// Stands in for the X11 window; kBadParent is a window that does not exist.
+// Stands in for the native window; kBadParent is a window that does not exist.
 class tFakeWindow final : public ui::INativeWindow {
  public:
   explicit tFakeWindow(tWindowLog& log) : log_(log) {}
@@ -46,6 +48,7 @@ class tFakeWindow final : public ui::INativeWindow {
   }
   bool Attached() const override { return log_.parent != 0; }
   uintptr_t NativeId() const override { return 1; }
+  void SetIdleHandler(std::function<void()> handler) override { log_.idleHandler = std::move(handler); }
 
  private:
   tWindowLog& log_;
@@ -173,6 +176,20 @@ TEST_F(EditorBridgeTest, HostChangesReachTheFormWithoutEcho) {
 
   editor->ParameterChanged(-1);
   editor->ParameterChanged(kParameterCount);
+  EXPECT_EQ(params.writes, 0);
+}
+
+// Hosts that send no idle calls: the window's timer runs the session's idle, which
+// carries host changes from other threads to the form and repaints.
+TEST_F(EditorBridgeTest, TheWindowsOwnIdleDoesWhatTheHostsDoes) {
+  ASSERT_TRUE(editor->open(reinterpret_cast<void*>(kGoodParent)));
+  ASSERT_TRUE(window.idleHandler);
+  std::thread audio([&] { HostSets(kGain, 0.25f); });
+  audio.join();
+  const int pumps = window.pumps;
+  window.idleHandler();
+  EXPECT_EQ(editor->Form()->ParameterMirror()[kGain], 0.25f);
+  EXPECT_EQ(window.pumps, pumps + 1);
   EXPECT_EQ(params.writes, 0);
 }
 

@@ -22,9 +22,8 @@ bool tPluginLibrary::Load(const std::string& path, std::string* error) {
     if (error) *error = "cannot load " + path + ": " + (why ? why : "unknown error");
     return false;
   }
-  for (const char* name : {"VSTPluginMain", "main"}) {
-    if (void* sym = dlsym(handle_, name)) {
-      entry_ = reinterpret_cast<vst2::EntryProc>(sym);
+  for (const char* name : kEntryNames) {
+    if ((entry_ = Lookup(name))) {
       entryName_ = name;
       break;
     }
@@ -36,6 +35,10 @@ bool tPluginLibrary::Load(const std::string& path, std::string* error) {
   }
   path_ = path;
   return true;
+}
+
+vst2::EntryProc tPluginLibrary::Lookup(const char* name) const {
+  return handle_ ? reinterpret_cast<vst2::EntryProc>(dlsym(handle_, name)) : nullptr;
 }
 
 void tPluginLibrary::Unload() {
