@@ -4,19 +4,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <vector>
+
+#include "tools/hostlib/c_file.h"
 
 namespace quellar::png {
 
 namespace {
 
-struct tFileCloser {
-  void operator()(FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using tFile = std::unique_ptr<FILE, tFileCloser>;
+using qhost::tFile;
 
 bool Fail(std::string* error, const std::string& message) {
   if (error) *error = message;

@@ -1,5 +1,6 @@
 // Loading a VST 2 plug-in library the way hosts do: dlopen on Linux
-// (plugin_library_posix.cpp), LoadLibrary on Windows (plugin_library_win32.cpp).
+// (plugin_library_posix.cpp), LoadLibrary on Windows (plugin_library_win32.cpp);
+// what both share is in plugin_library.cpp.
 #pragma once
 
 #include <string>
@@ -35,6 +36,11 @@ class tPluginLibrary {
   const std::string& Path() const { return path_; }
 
  private:
+  // After the system loaded the library into handle_: finds the entry, or unloads
+  // and says why.
+  bool TakeEntry(const std::string& path, std::string* error);
+  static void CloseLibrary(void* handle);
+
   void* handle_ = nullptr;
   vst2::EntryProc entry_ = nullptr;
   std::string entryName_;

@@ -7,8 +7,6 @@
 
 namespace qhost {
 
-tPluginLibrary::~tPluginLibrary() { Unload(); }
-
 bool tPluginLibrary::Load(const std::string& path, std::string* error) {
   Unload();
   if (access(path.c_str(), F_OK) != 0) {
@@ -22,31 +20,14 @@ bool tPluginLibrary::Load(const std::string& path, std::string* error) {
     if (error) *error = "cannot load " + path + ": " + (why ? why : "unknown error");
     return false;
   }
-  for (const char* name : kEntryNames) {
-    if ((entry_ = Lookup(name))) {
-      entryName_ = name;
-      break;
-    }
-  }
-  if (!entry_) {
-    if (error) *error = "not a VST 2 plug-in (no VSTPluginMain or main): " + path;
-    Unload();
-    return false;
-  }
-  path_ = path;
-  return true;
+  return TakeEntry(path, error);
 }
 
 vst2::EntryProc tPluginLibrary::Lookup(const char* name) const {
   return handle_ ? reinterpret_cast<vst2::EntryProc>(dlsym(handle_, name)) : nullptr;
 }
 
-void tPluginLibrary::Unload() {
-  if (handle_) dlclose(handle_);
-  handle_ = nullptr;
-  entry_ = nullptr;
-  entryName_.clear();
-}
+void tPluginLibrary::CloseLibrary(void* handle) { dlclose(handle); }
 
 std::string ExecutableDir() {
   char buf[PATH_MAX];

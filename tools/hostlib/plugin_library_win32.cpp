@@ -37,8 +37,6 @@ std::string LastErrorText() {
 
 }  // namespace
 
-tPluginLibrary::~tPluginLibrary() { Unload(); }
-
 bool tPluginLibrary::Load(const std::string& path, std::string* error) {
   Unload();
   const std::wstring wide = Wide(path);
@@ -53,19 +51,7 @@ bool tPluginLibrary::Load(const std::string& path, std::string* error) {
     return false;
   }
   handle_ = module;
-  for (const char* name : kEntryNames) {
-    if ((entry_ = Lookup(name))) {
-      entryName_ = name;
-      break;
-    }
-  }
-  if (!entry_) {
-    if (error) *error = "not a VST 2 plug-in (no VSTPluginMain or main): " + path;
-    Unload();
-    return false;
-  }
-  path_ = path;
-  return true;
+  return TakeEntry(path, error);
 }
 
 vst2::EntryProc tPluginLibrary::Lookup(const char* name) const {
@@ -74,12 +60,7 @@ vst2::EntryProc tPluginLibrary::Lookup(const char* name) const {
   return reinterpret_cast<vst2::EntryProc>(reinterpret_cast<void*>(proc));
 }
 
-void tPluginLibrary::Unload() {
-  if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
-  handle_ = nullptr;
-  entry_ = nullptr;
-  entryName_.clear();
-}
+void tPluginLibrary::CloseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
 std::string ExecutableDir() {
   wchar_t buf[MAX_PATH];

@@ -1,17 +1,13 @@
 #include "tools/hostprobe/ppm_file.h"
 
 #include <cstdio>
-#include <memory>
+
+#include "tools/hostlib/c_file.h"
 
 namespace qprobe {
 
 namespace {
-struct tFileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using tFile = std::unique_ptr<std::FILE, tFileCloser>;
+using qhost::tFile;
 constexpr int kMaxSide = 16384;
 }  // namespace
 

@@ -1,18 +1,12 @@
 #include "tools/hostprobe/raw_stereo.h"
 
 #include <cstdio>
-#include <memory>
+
+#include "tools/hostlib/c_file.h"
 
 namespace qprobe {
 
-namespace {
-struct tFileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using tFile = std::unique_ptr<std::FILE, tFileCloser>;
-}  // namespace
+using qhost::tFile;
 
 bool ReadRawStereo(const std::string& path, tStereoBuffer* out, std::string* error) {
   tFile f(std::fopen(path.c_str(), "rb"));
