@@ -5,7 +5,7 @@
 // as a complex gain on each stem plus a residual).
 //
 //   quellar-preset-mixes OUTDIR MUSIC VOICE... [--seconds S] [--start S]
-//                        [--voice-db DB] [--plugin PATH] --try CANDIDATE...
+//                        [--voice-db DB] [--plugin PATH] [--try CANDIDATE...]
 //
 // VOICE files are joined end to end, with a short pause, and repeated until the
 // mix is long enough; they are brought to the music's rate by linear
@@ -13,6 +13,7 @@
 // stays exact). The voice is set DB above the music's level (energy over the
 // voiced stretches). CANDIDATE is PRESET or PRESET:Name=VALUE,Name=VALUE with values
 // in the parameter's user unit (Hz, dB, %, octaves, 0/1), on top of the preset.
+// Without --try only the mix and its stems are written.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -158,9 +159,9 @@ int main(int argc, char** argv) {
     else if (music.empty()) music = arg;
     else voices.push_back(arg);
   }
-  if (voices.empty() || candidates.empty() || seconds <= 0) {
+  if (voices.empty() || seconds <= 0) {
     std::cerr << "usage: quellar-preset-mixes OUTDIR MUSIC VOICE... [--seconds S] [--start S] [--voice-db DB] "
-                 "[--plugin PATH] --try PRESET[:Name=VALUE,...]...\n";
+                 "[--plugin PATH] [--try PRESET[:Name=VALUE,...]...]\n";
     return 2;
   }
   std::string error;
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
   std::printf("%s: %.0f s at %d Hz, voice's median pitch %.0f Hz, %zu recordings\n", outDir.c_str(), seconds, rate,
               MedianPitch(voice, rate), voices.size());
 
+  if (candidates.empty()) return 0;  // the mix and its stems only
   qhost::tPluginLibrary library;
   if (!library.Load(pluginPath, &error)) return Fail(error);
   std::ofstream tsv(at("measured.tsv"));

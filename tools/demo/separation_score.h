@@ -1,0 +1,21 @@
+// Scores of a centre separation against known stems: the scale-invariant
+// signal-to-distortion ratio of an output against its target, and the ceiling an
+// oracle reaches (an ideal ratio mask built from the stems).
+//
+// SI-SDR (both channels as one signal): the target t scaled by a = <y, t> / <t, t>
+// to fit the output y best; 10 log10(|a t|^2 / |a t - y|^2) in dB. A silent target
+// or output scores -inf... clamped to -100 dB.
+#pragma once
+
+#include "tools/demo/stereo.h"
+
+namespace demo {
+
+double SiSdrDb(const tStereo& target, const tStereo& output);
+
+// The voice as an ideal ratio mask recovers it from voice + music, per channel, in
+// frames of `frameLength` (hop a quarter of it, square-root Hann windows): each bin
+// of the mix scaled by |V|^2 / (|V|^2 + |M|^2). The music estimate is the mix minus it.
+tStereo OracleVoice(const tStereo& voice, const tStereo& music, int frameLength);
+
+}  // namespace demo
