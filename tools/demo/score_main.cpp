@@ -1,7 +1,7 @@
 // quellar-score: how well outputs of the renderer separate a mix whose stems are known.
 //
 //   quellar-score VOICE MUSIC [--remove FILE] [--isolate FILE] [--oracle] [--tsv]
-//                 [--separate N,CF,CB,MF,MB,P,R]...
+//                 [--separate SHAPE[+SHAPE...]]...
 //
 // The mix is VOICE + MUSIC. A Remove output is scored against the music, an Isolate
 // output against the voice: SI-SDR (separation_score.h), and how far the voice and the
@@ -10,7 +10,8 @@
 // --separate runs the offline centre separator in-process on the mix with that shape
 // (engine/centre_separator.h: frame length, the cancellation's and the mask's half-widths
 // in frames and bins, the mask's exponent, the regularisation), for trying shapes
-// without writing files; "default" is the high-quality mode's own.
+// without writing files; "default" is the high-quality mode's own. Shapes joined by
+// '+' are run one after the other and their centres averaged (several frame lengths).
 // One line per output: NAME  SI-SDR  VOICE_DB  MUSIC_DB (tab-separated with --tsv).
 #include <chrono>
 #include <cstdio>
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   }
   if (positional.size() != 2) {
     std::cerr << "usage: quellar-score VOICE MUSIC [--remove FILE] [--isolate FILE] [--oracle] [--tsv] "
-                 "[--separate N,CF,CB,MF,MB,P,R]...\n";
+                 "[--separate N,CF,CB,MF,MB,P,R[+...]]...\n";
     return 2;
   }
   std::string error;
@@ -111,16 +112,28 @@ int main(int argc, char** argv) {
     report("oracle-isolate", true, v, 0);
   }
   for (const std::string& text : shapes) {
-    quellar::tSeparatorShape shape;
-    shape.frameLength = quellar::SeparatorFrameLength(float(rate));
-    if (text != "default" && !ParseShape(text, &shape)) return Fail("bad --separate " + text);
-    quellar::tCentreSeparator separator(float(rate), shape);
+    // SHAPE+SHAPE...: the centres of several shapes averaged.
+    std::vector<std::string> parts;
+    std::stringstream list(text);
+    for (std::string part; std::getline(list, part, '+');) parts.push_back(part);
     demo::tStereo centre(frames);
-    const float* in[] = {mix.left.data(), mix.right.data()};
-    float* out[] = {centre.left.data(), centre.right.data()};
-    const auto start = std::chrono::steady_clock::now();
-    separator.Separate(in, static_cast<int64_t>(frames), out);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = 0;
+    for (const std::string& part : parts) {
+      quellar::tSeparatorShape shape;
+      shape.frameLength = quellar::SeparatorFrameLength(float(rate));
+      if (part != "default" && !ParseShape(part, &shape)) return Fail("bad --separate " + part);
+      quellar::tCentreSeparator separator(float(rate), shape);
+      demo::tStereo one(frames);
+      const float* in[] = {mix.left.data(), mix.right.data()};
+      float* out[] = {one.left.data(), one.right.data()};
+      const auto start = std::chrono::steady_clock::now();
+      separator.Separate(in, static_cast<int64_t>(frames), out);
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      for (size_t i = 0; i < frames; ++i) {
+        centre.left[i] += one.left[i] / float(parts.size());
+        centre.right[i] += one.right[i] / float(parts.size());
+      }
+    }
     report("remove " + text, false, Difference(mix, centre), seconds);
     report("isolate " + text, true, centre, seconds);
   }
