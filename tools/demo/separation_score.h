@@ -3,8 +3,8 @@
 // oracle reaches (an ideal ratio mask built from the stems).
 //
 // SI-SDR (both channels as one signal): the target t scaled by a = <y, t> / <t, t>
-// to fit the output y best; 10 log10(|a t|^2 / |a t - y|^2) in dB. A silent target
-// or output scores -inf... clamped to -100 dB.
+// to fit the output y best; 10 log10(|a t|^2 / |a t - y|^2) in dB, within -100 .. +100:
+// a silent target or output scores -100 dB, an exact match +100 dB.
 #pragma once
 
 #include "tools/demo/stereo.h"

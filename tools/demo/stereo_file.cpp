@@ -20,7 +20,7 @@ bool WriteStereo(const std::string& path, const tStereo& s, int rate, std::strin
   return writer.Close(error);
 }
 
-bool ReadStereo(const std::string& path, tStereo* s, int* rate, std::string* error) {
+bool ReadStereo(const std::string& path, tStereo* s, int* rate, std::string* error, int* channels) {
   qhost::tSoundFileReader reader;
   if (!reader.Open(path, error)) return false;
   const auto c = static_cast<size_t>(reader.Channels());
@@ -33,6 +33,7 @@ bool ReadStereo(const std::string& path, tStereo* s, int* rate, std::string* err
     s->right[i] = interleaved[i * c + (c > 1 ? 1 : 0)];
   }
   *rate = reader.Format().sampleRate;
+  if (channels) *channels = static_cast<int>(c);
   return true;
 }
 

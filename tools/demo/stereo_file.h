@@ -10,7 +10,8 @@ namespace demo {
 // False with a one-line reason when the file cannot be written.
 bool WriteStereo(const std::string& path, const tStereo& s, int rate, std::string* error);
 
-// The first two channels of a sound file (a mono file in both); false with a one-line reason.
-bool ReadStereo(const std::string& path, tStereo* s, int* rate, std::string* error);
+// The first two channels of a sound file (a mono file in both), its rate and, when asked
+// for, its channel count; false with a one-line reason.
+bool ReadStereo(const std::string& path, tStereo* s, int* rate, std::string* error, int* channels = nullptr);
 
 }  // namespace demo
