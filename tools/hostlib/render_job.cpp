@@ -125,7 +125,7 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   };
   const bool rendered =
       options.highQuality
-          ? RenderSeparated(reader, input.sampleRate, separated, counting, error)
+          ? RenderSeparated(reader, input.sampleRate, separated, input.estimatedFrames, counting, error)
           : RenderStreams(targets, reader, -1, options.blockSize, input.estimatedFrames, counting, error);
   if (!rendered) {
     *error = WriteFailure(job.outputs.front().path, *error);

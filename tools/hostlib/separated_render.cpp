@@ -18,9 +18,10 @@ struct tProgressContext {
   int64_t total;
 };
 
+// The separation's share: the second half.
 void ReportProgress(void* context, int64_t done) {
   const auto* c = static_cast<tProgressContext*>(context);
-  if (*c->progress) (*c->progress)(done, c->total);
+  if (*c->progress) (*c->progress)(c->total / 2 + done / 2, c->total);
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ bool CheckSeparatedChannels(int sourceChannels, std::string* error) {
 }
 
 bool RenderSeparated(tFrameSource& source, int sampleRate, const std::vector<tSeparatedOutput>& outputs,
-                     const tProgressFn& progress, std::string* error) {
+                     int64_t progressTotal, const tProgressFn& progress, std::string* error) {
   const int channels = source.Channels();
   if (!CheckSeparatedChannels(channels, error)) return false;
   // Each output's settings in physical units.
@@ -60,6 +61,8 @@ bool RenderSeparated(tFrameSource& source, int sampleRate, const std::vector<tSe
   for (int64_t got; (got = source.Read(block.data(), kWriteBlock)) > 0;) {
     for (int ch = 0; ch < 2; ++ch)
       for (int64_t i = 0; i < got; ++i) in[size_t(ch)].push_back(block[size_t(i * channels + std::min(ch, channels - 1))]);
+    const auto read = static_cast<int64_t>(in[0].size());
+    if (progress && read % (64 * kWriteBlock) < kWriteBlock) progress(read / 2, std::max(progressTotal, read));
     if (got < kWriteBlock) break;
   }
   const auto samples = static_cast<int64_t>(in[0].size());

@@ -10,8 +10,9 @@
 //   bins can be centre) keep their meaning; the others shape the real-time judgement
 //   the separator replaces and are ignored. Settings are checked against the
 //   parameter table: an unknown name fails with a one-line reason.
-// - Progress: samples separated so far, against the source's length (the read
-//   itself reports nothing).
+// - Progress: the read counts as the first half of the work (against `progressTotal`,
+//   the source's estimated length, 0 when unknown), the separation as the second; at
+//   the end, the source's length as both done and total.
 #pragma once
 
 #include <string>
@@ -30,7 +31,7 @@ struct tSeparatedOutput {
 
 // Fails on a source of more than 2 channels, an unknown setting or a failed write.
 bool RenderSeparated(tFrameSource& source, int sampleRate, const std::vector<tSeparatedOutput>& outputs,
-                     const tProgressFn& progress, std::string* error);
+                     int64_t progressTotal, const tProgressFn& progress, std::string* error);
 
 // The check alone, before any file is made: a source of 1 or 2 channels.
 bool CheckSeparatedChannels(int sourceChannels, std::string* error);
