@@ -6,7 +6,8 @@
 // The mix is VOICE + MUSIC. A Remove output is scored against the music, an Isolate
 // output against the voice: SI-SDR (separation_score.h), and how far the voice and the
 // music went down in it (part_analysis.h, as the demo prints). --oracle adds the ideal
-// ratio mask built from the stems, at the high-quality mode's frame length for the rate.
+// ratio mask built from the stems, at the high-quality mode's frame length for the rate,
+// per channel and on the mid channel (separation_score.h).
 // --separate runs the offline centre separator in-process on the mix with that shape
 // (engine/centre_separator.h: frame length, the cancellation's and the mask's half-widths
 // in frames and bins, the mask's exponent, the regularisation), for trying shapes
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
     const demo::tStereo v = demo::OracleVoice(voice, music, quellar::SeparatorFrameLength(float(rate)));
     report("oracle-remove", false, Difference(mix, v), 0);
     report("oracle-isolate", true, v, 0);
+    const demo::tStereo mid = demo::OracleMidVoice(voice, music, quellar::SeparatorFrameLength(float(rate)));
+    report("oracle-mid-remove", false, Difference(mix, mid), 0);
+    report("oracle-mid-isolate", true, mid, 0);
   }
   for (const std::string& text : shapes) {
     // SHAPE+SHAPE...: the centres of several shapes averaged.

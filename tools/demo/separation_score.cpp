@@ -35,8 +35,17 @@ namespace {
 // Inputs: voice left, voice right, music left, music right; outputs: the masked mix per channel.
 class tOracleFilter final : public quellar::IOfflineFrameFilter {
  public:
-  explicit tOracleFilter(int bins) : bins_(bins) {}
+  tOracleFilter(int bins, bool mid) : bins_(bins), mid_(mid) {}
   void Filter(int64_t t, const quellar::tOfflineSpectra& spectra, std::complex<float>* const* out) override {
+    if (mid_) {
+      for (int k = 0; k < bins_; ++k) {
+        const std::complex<float> v = 0.5f * (spectra.Spectrum(t, 0)[k] + spectra.Spectrum(t, 1)[k]);
+        const std::complex<float> m = 0.5f * (spectra.Spectrum(t, 2)[k] + spectra.Spectrum(t, 3)[k]);
+        const float pv = std::norm(v), pm = std::norm(m);
+        out[0][k] = out[1][k] = (pv / (pv + pm + 1e-30f)) * (v + m);
+      }
+      return;
+    }
     for (int ch = 0; ch < 2; ++ch) {
       const std::complex<float>* v = spectra.Spectrum(t, ch);
       const std::complex<float>* m = spectra.Spectrum(t, 2 + ch);
@@ -49,19 +58,28 @@ class tOracleFilter final : public quellar::IOfflineFrameFilter {
 
  private:
   int bins_;
+  bool mid_;
 };
 
-}  // namespace
-
-tStereo OracleVoice(const tStereo& voice, const tStereo& music, int frameLength) {
+tStereo Oracle(const tStereo& voice, const tStereo& music, int frameLength, bool mid) {
   const size_t n = std::min(voice.Frames(), music.Frames());
   tStereo out(n);
   quellar::tOfflineSpectra spectra(frameLength, 4, 2, 0);
-  tOracleFilter filter(spectra.Bins());
+  tOracleFilter filter(spectra.Bins(), mid);
   const float* in[] = {voice.left.data(), voice.right.data(), music.left.data(), music.right.data()};
   float* outs[] = {out.left.data(), out.right.data()};
   spectra.Run(in, static_cast<int64_t>(n), outs, filter);
   return out;
+}
+
+}  // namespace
+
+tStereo OracleVoice(const tStereo& voice, const tStereo& music, int frameLength) {
+  return Oracle(voice, music, frameLength, false);
+}
+
+tStereo OracleMidVoice(const tStereo& voice, const tStereo& music, int frameLength) {
+  return Oracle(voice, music, frameLength, true);
 }
 
 }  // namespace demo

@@ -18,4 +18,9 @@ double SiSdrDb(const tStereo& target, const tStereo& output);
 // of the mix scaled by |V|^2 / (|V|^2 + |M|^2). The music estimate is the mix minus it.
 tStereo OracleVoice(const tStereo& voice, const tStereo& music, int frameLength);
 
+// The ceiling of estimates that keep the centre equal in both channels: the same mask
+// built from the mid parts, (V_L + V_R) / 2 against (M_L + M_R) / 2, applied to the
+// mix's mid and written to both channels.
+tStereo OracleMidVoice(const tStereo& voice, const tStereo& music, int frameLength);
+
 }  // namespace demo
