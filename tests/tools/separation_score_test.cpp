@@ -1,6 +1,6 @@
 // The scoring tool's measures on fixtures whose answer is known: SI-SDR of an output
 // with an orthogonal error of known level, its indifference to scale, and the oracle
-// mask on parts that never share a bin.
+// masks (per channel and on the mid channel) on parts that never share a bin.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,9 +43,11 @@ TEST(SeparationScore, SiSdrIsTheLevelOfAnOrthogonalErrorWhateverTheScale) {
 TEST(SeparationScore, OracleRecoversPartsThatNeverShareABin) {
   const size_t n = 44100;
   const demo::tStereo voice = Tone(n, 440.0 / 44100, false, 0.3f), music = Tone(n, 5000.0 / 44100, false, 0.3f);
-  const demo::tStereo v = demo::OracleVoice(voice, music, 4096);
-  ASSERT_EQ(v.Frames(), n);
-  EXPECT_GT(demo::SiSdrDb(voice, v), 40.0);
+  for (const bool mid : {false, true}) {
+    const demo::tStereo v = mid ? demo::OracleMidVoice(voice, music, 4096) : demo::OracleVoice(voice, music, 4096);
+    ASSERT_EQ(v.Frames(), n);
+    EXPECT_GT(demo::SiSdrDb(voice, v), 40.0) << mid;
+  }
 }
 
 }  // namespace
