@@ -43,11 +43,12 @@ tCentreSeparator::tCentreSeparator(float sampleRate, const tSeparatorShape& shap
     : shape_(shape),
       sampleRate_(sampleRate),
       bins_(shape.frameLength / 2 + 1),
-      reach_(shape.cancelFrames + shape.maskFrames),
+      reach_(shape.cancelFrames + std::max(shape.centreFrames, shape.restFrames)),
       highBin_(bins_ - 1),
-      spectra_(shape.frameLength, 2, 2, shape.cancelFrames + shape.maskFrames),
+      spectra_(shape.frameLength, 2, 2, reach_),
       stats_(static_cast<size_t>(2 * reach_ + 1)),
-      estimates_(static_cast<size_t>(2 * shape.maskFrames + 1)),
+      estimateReach_(std::max(shape.centreFrames, shape.restFrames)),
+      estimates_(static_cast<size_t>(2 * estimateReach_ + 1)),
       rowA_(static_cast<size_t>(bins_)),
       rowB_(static_cast<size_t>(bins_)),
       rowC_(static_cast<size_t>(bins_)),
@@ -76,7 +77,7 @@ void tCentreSeparator::SetBand(float lowHz, float highHz) {
 void tCentreSeparator::Separate(const float* const* in, int64_t samples, float* const* centre, tProgress progress,
                                 void* context) {
   statsDone_ = -reach_;
-  estimatesDone_ = -shape_.maskFrames;
+  estimatesDone_ = -estimateReach_;
   spectra_.Run(in, samples, centre, *this, progress, context);
 }
 
@@ -127,25 +128,30 @@ void tCentreSeparator::Cancel(int64_t u, const tOfflineSpectra& spectra) {
 
 void tCentreSeparator::Filter(int64_t t, const tOfflineSpectra& spectra, std::complex<float>* const* out) {
   while (statsDone_ <= t + reach_) Stats(statsDone_++, spectra);
-  while (estimatesDone_ <= t + shape_.maskFrames) Cancel(estimatesDone_++, spectra);
+  while (estimatesDone_ <= t + estimateReach_) Cancel(estimatesDone_++, spectra);
+  // Means over the two neighbourhoods: the centre's power into rowA_, the rests' into
+  // rowB_ (left) and rowC_ (right).
   std::fill(rowA_.begin(), rowA_.end(), 0.0f);
   std::fill(rowB_.begin(), rowB_.end(), 0.0f);
   std::fill(rowC_.begin(), rowC_.end(), 0.0f);
-  for (int64_t v = t - shape_.maskFrames; v <= t + shape_.maskFrames; ++v) {
+  for (int64_t v = t - shape_.centreFrames; v <= t + shape_.centreFrames; ++v) {
+    const tEstimate& e = estimates_[Slot(v, estimates_.size())];
+    for (int k = 0; k < bins_; ++k) rowA_[size_t(k)] += e.pc[size_t(k)];
+  }
+  for (int64_t v = t - shape_.restFrames; v <= t + shape_.restFrames; ++v) {
     const tEstimate& e = estimates_[Slot(v, estimates_.size())];
     for (int k = 0; k < bins_; ++k) {
-      rowA_[size_t(k)] += e.pc[size_t(k)];
       rowB_[size_t(k)] += e.pl[size_t(k)];
       rowC_[size_t(k)] += e.pr[size_t(k)];
     }
   }
-  auto smooth = [&](std::vector<float>& row) {
-    BoxOverBins(row.data(), rowD_.data(), bins_, shape_.maskBins);
-    std::swap(row, rowD_);
+  auto smooth = [&](std::vector<float>& row, int half, float cells) {
+    BoxOverBins(row.data(), rowD_.data(), bins_, half);
+    for (int k = 0; k < bins_; ++k) row[size_t(k)] = rowD_[size_t(k)] / cells;
   };
-  smooth(rowA_);
-  smooth(rowB_);
-  smooth(rowC_);
+  smooth(rowA_, shape_.centreBins, float((2 * shape_.centreFrames + 1) * (2 * shape_.centreBins + 1)));
+  smooth(rowB_, shape_.restBins, float((2 * shape_.restFrames + 1) * (2 * shape_.restBins + 1)));
+  smooth(rowC_, shape_.restBins, float((2 * shape_.restFrames + 1) * (2 * shape_.restBins + 1)));
   const std::complex<float>* l = spectra.Spectrum(t, 0);
   const std::complex<float>* r = spectra.Spectrum(t, 1);
   const float p = shape_.exponent;

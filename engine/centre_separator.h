@@ -9,10 +9,13 @@
 //   is side sound panned anywhere but the centre (a panned instrument sharing the
 //   voice's bins cancels, rather than failing or passing the bin whole). First
 //   estimate of the centre: C1 = (S - h D) / 2.
-// - Second pass. The powers of C1 and of each channel's rest, L - C1 and R - C1,
-//   summed over a wider neighbourhood, give a ratio mask per channel (raised to an
-//   exponent, which trades leakage against the part's loss), applied to the input:
-//   the centre is m_L L and m_R R.
+// - Second pass. The powers of C1 and of each channel's rest, |L - C1|^2 and
+//   |R - C1|^2, give a ratio mask per channel, (Pc / (Pc + Prest))^p, applied to the
+//   input. The two are averaged over different neighbourhoods: the centre's across a
+//   few bins of its own frame (a voice changes from frame to frame), the rests' across
+//   many frames of their own bin (accompaniment holds its level for longer), so that
+//   the mask follows the voice closely while the rest's estimate stays steady. The
+//   exponent trades the part's loss against the other's leakage.
 // - Band: bins outside lowHz .. highHz are never centre (as in the plug-in, whose
 //   bass and treble cut-offs bound the bins it judges).
 //
@@ -40,10 +43,12 @@ struct tSeparatorShape {
   int frameLength = 4096;
   int cancelFrames = 1;  // half-widths of the cancellation's neighbourhood
   int cancelBins = 1;
-  int maskFrames = 3;  // and of the second pass's
-  int maskBins = 1;
-  float exponent = 2.5f;      // of the second pass's mask
-  float regularise = 0.01f;   // r above
+  int centreFrames = 0;  // of the second pass's average of the centre's power
+  int centreBins = 2;
+  int restFrames = 12;  // and of the rests'
+  int restBins = 0;
+  float exponent = 2.5f;     // p above
+  float regularise = 0.01f;  // r above
 };
 
 // The frame length for a sample rate: 4096 up to 50 kHz, doubled above, again above
@@ -87,6 +92,7 @@ class tCentreSeparator final : private IOfflineFrameFilter {
   std::vector<tStats> stats_;
   int64_t statsDone_ = 0;
   // The first estimate of the centre per frame over a ring: its power and the rests'.
+  int estimateReach_;
   struct tEstimate {
     std::vector<float> pc, pl, pr;
   };

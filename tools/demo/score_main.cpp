@@ -9,10 +9,11 @@
 // ratio mask built from the stems, at the high-quality mode's frame length for the rate,
 // per channel and on the mid channel (separation_score.h).
 // --separate runs the offline centre separator in-process on the mix with that shape
-// (engine/centre_separator.h: frame length, the cancellation's and the mask's half-widths
-// in frames and bins, the mask's exponent, the regularisation), for trying shapes
-// without writing files; "default" is the high-quality mode's own. Shapes joined by
-// '+' are run one after the other and their centres averaged (several frame lengths).
+// (engine/centre_separator.h: frame length; half-widths in frames and bins of the
+// cancellation, the centre's average and the rests' average; the mask's exponent; the
+// regularisation), for trying shapes without writing files; "default" is the
+// high-quality mode's own. Shapes joined by '+' are run one after the other and their
+// centres averaged (several frame lengths).
 // One line per output: NAME  SI-SDR  VOICE_DB  MUSIC_DB (tab-separated with --tsv).
 #include <chrono>
 #include <cstdio>
@@ -47,9 +48,10 @@ bool ParseShape(const std::string& text, quellar::tSeparatorShape* s) {
   std::vector<double> v;
   std::stringstream in(text);
   for (std::string item; std::getline(in, item, ',');) v.push_back(std::atof(item.c_str()));
-  if (v.size() != 7) return false;
+  if (v.size() != 9) return false;
   *s = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
-        static_cast<int>(v[4]), static_cast<float>(v[5]), static_cast<float>(v[6])};
+        static_cast<int>(v[4]), static_cast<int>(v[5]), static_cast<int>(v[6]), static_cast<float>(v[7]),
+        static_cast<float>(v[8])};
   return quellar::IsValidFrameLength(s->frameLength) && s->frameLength >= 8;
 }
 
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
   }
   if (positional.size() != 2) {
     std::cerr << "usage: quellar-score VOICE MUSIC [--remove FILE] [--isolate FILE] [--oracle] [--tsv] "
-                 "[--separate N,CF,CB,MF,MB,P,R[+...]]...\n";
+                 "[--separate N,CF,CB,XF,XB,YF,YB,P,R[+...]]...\n";
     return 2;
   }
   std::string error;
