@@ -6,7 +6,8 @@
 #   2. a whole render's CPU time (user + system) per second of audio, quellar-render
 #      in blocks of 512 with the lifter off and on against ffmpeg's surround filter
 #      on the same 60 s stereo WAV at 48 kHz (the demo song), the lowest of a few runs;
-#   3. the FFT benchmarks of quellar_bench (ours, and FFTW when it was found);
+#   3. the FFT benchmarks of quellar_bench (ours, and FFTW when it was found), and its
+#      offline centre separator (quellar-render --quality high) in times real time;
 #   4. how long a sample-rate change takes while 64-sample calls run back to back
 #      (quellar_swap_bench), and with no audio running;
 #   5. files per minute for an album of ten 4-minute songs (the demo song, WAV at 44.1 kHz):
@@ -183,6 +184,9 @@ echo
 echo "== FFT: forward + inverse at the frame length, 4096 (reference loops, SSE2, AVX2; FFTW when built)"
 "$dir/bench/quellar_bench" --benchmark_filter='FFT|Fftw' 2>&1 | grep -E '^(BM_|-|Benchmark)'
 grep -E '^Skipped: FFTW' "$results/build.log"
+echo
+echo "== Offline centre separator (--quality high): 30 s of stereo noise at 44.1 kHz, x_real_time on one core"
+"$dir/bench/quellar_bench" --benchmark_filter='CentreSeparator' 2>&1 | grep -E '^(BM_|-|Benchmark)'
 
 echo
 echo "== Sample-rate change (48 <-> 96 kHz): wall time of the dispatcher call, with 64-sample calls running back to back and with no audio"

@@ -17,8 +17,9 @@
 #            and for the Windows plug-in g++-mingw-w64-x86-64 (the cross compiler) with wine and wine64
 #            (its tests run under Wine). The tests and benchmarks that need them are skipped, and say so,
 #            when they are missing.
-#   --mixes  also the recordings scripts/preset-mixes.sh mixes: ktuberling-data
-#            (spoken words, GPL-2+) and wesnoth-1.16-music (stereo music, GPL-2+).
+#   --mixes  also the recordings scripts/preset-mixes.sh and scripts/hq-mixes.sh mix:
+#            ktuberling-data (spoken words, GPL-2+) and wesnoth-1.16-music (stereo
+#            music, GPL-2+), and time (the CPU time hq-mixes.sh reports).
 # lv2-dev (the LV2 headers, and lv2_validate) is required, and so are FFmpeg's libraries
 # (libavformat-dev ...), through which quellar-render reads MP3, M4A and the rest.
 # QUELLAR_NO_OPTIONAL=1 installs the required packages only.
@@ -30,7 +31,7 @@ OPTIONAL=""
 [ "${1:-}" = "--tests" ] && OPTIONAL="libfreetype-dev fonts-liberation2 clang-22 libclang-rt-22-dev dpf-plugins-vst \
   libfftw3-dev lilv-utils sordi jalv jackd2 g++-mingw-w64-x86-64 wine wine64"
 [ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg"
-[ "${1:-}" = "--mixes" ] && OPTIONAL="ktuberling-data wesnoth-1.16-music"
+[ "${1:-}" = "--mixes" ] && OPTIONAL="ktuberling-data wesnoth-1.16-music time"
 if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then
   echo "QUELLAR_NO_OPTIONAL is set: not installing the optional$(printf ' %s' $OPTIONAL)"
   OPTIONAL=""

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "engine/block_pipeline.h"
+#include "engine/centre_separator.h"
 #include "pipeline_harness.h"
 #include "platform/os/fpu_guard.h"
 
@@ -119,6 +121,29 @@ TEST(BlockPipelineAllocation, NothingAllocatedAfterConstruction) {
   EXPECT_EQ(gAllocations.load(), 0);
   EXPECT_GT(stage.frames, 20);
   EXPECT_TRUE(outL.GuardsIntact() && outR.GuardsIntact());
+#endif
+}
+
+TEST(CentreSeparatorAllocation, SeparateAllocatesNothingOnceConstructed) {
+#ifdef QUELLAR_TEST_SANITIZED
+  GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+#else
+  const int n = 50000;
+  std::vector<float> l(n), r(n), cl(n), cr(n);
+  for (int i = 0; i < n; ++i) {
+    l[i] = static_cast<float>((int64_t{i} * 7919) % 1000) / 1000.0f - 0.5f;
+    r[i] = 0.5f * l[i] + static_cast<float>((int64_t{i} * 104729) % 997) / 2000.0f;
+  }
+  const float* in[] = {l.data(), r.data()};
+  float* out[] = {cl.data(), cr.data()};
+  tCentreSeparator separator(44100.0f);
+  separator.SetBand(100.0f, 16000.0f);
+  gAllocations = 0;
+  gCounting = true;
+  separator.Separate(in, n, out);
+  separator.Separate(in, n / 3, out);  // a second signal, shorter
+  gCounting = false;
+  EXPECT_EQ(gAllocations.load(), 0);
 #endif
 }
 

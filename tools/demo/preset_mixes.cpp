@@ -5,7 +5,7 @@
 // as a complex gain on each stem plus a residual).
 //
 //   quellar-preset-mixes OUTDIR MUSIC VOICE... [--seconds S] [--start S]
-//                        [--voice-db DB] [--plugin PATH] --try CANDIDATE...
+//                        [--voice-db DB] [--plugin PATH] [--try CANDIDATE...]
 //
 // VOICE files are joined end to end, with a short pause, and repeated until the
 // mix is long enough; they are brought to the music's rate by linear
@@ -13,6 +13,7 @@
 // stays exact). The voice is set DB above the music's level (energy over the
 // voiced stretches). CANDIDATE is PRESET or PRESET:Name=VALUE,Name=VALUE with values
 // in the parameter's user unit (Hz, dB, %, octaves, 0/1), on top of the preset.
+// Without --try only the mix and its stems are written.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -29,7 +30,6 @@
 #include "tools/hostlib/parameter_settings.h"
 #include "tools/hostlib/plugin_library.h"
 #include "tools/hostlib/render_file.h"
-#include "tools/hostlib/sound_file.h"
 
 namespace {
 
@@ -38,29 +38,11 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-struct tAudio {
-  std::vector<std::vector<float>> channels;
-  int rate = 0;
-};
-
-bool ReadAudio(const std::string& path, tAudio* audio, std::string* error) {
-  qhost::tSoundFileReader reader;
-  if (!reader.Open(path, error)) return false;
-  const int c = reader.Channels();
-  const auto frames = static_cast<size_t>(reader.Format().frames);
-  std::vector<float> interleaved(static_cast<size_t>(c) * frames);
-  const auto got = static_cast<size_t>(reader.Read(interleaved.data(), static_cast<int64_t>(frames)));
-  audio->rate = reader.Format().sampleRate;
-  audio->channels.assign(static_cast<size_t>(c), std::vector<float>(got));
-  for (size_t i = 0; i < got; ++i)
-    for (size_t k = 0; k < static_cast<size_t>(c); ++k) audio->channels[k][i] = interleaved[i * size_t(c) + k];
-  return true;
-}
-
-std::vector<float> Mono(const tAudio& a) {
-  std::vector<float> m(a.channels.empty() ? 0 : a.channels[0].size());
-  for (const auto& c : a.channels)
-    for (size_t i = 0; i < m.size(); ++i) m[i] += c[i] / static_cast<float>(a.channels.size());
+// Both channels averaged (a mono file is read into both).
+std::vector<float> Mono(const demo::tStereo& a) {
+  std::vector<float> m(a.Frames());
+  for (const auto* c : {&a.left, &a.right})
+    for (size_t i = 0; i < m.size(); ++i) m[i] += (*c)[i] / 2.0f;
   return m;
 }
 
@@ -158,28 +140,29 @@ int main(int argc, char** argv) {
     else if (music.empty()) music = arg;
     else voices.push_back(arg);
   }
-  if (voices.empty() || candidates.empty() || seconds <= 0) {
+  if (voices.empty() || seconds <= 0) {
     std::cerr << "usage: quellar-preset-mixes OUTDIR MUSIC VOICE... [--seconds S] [--start S] [--voice-db DB] "
-                 "[--plugin PATH] --try PRESET[:Name=VALUE,...]...\n";
+                 "[--plugin PATH] [--try PRESET[:Name=VALUE,...]...]\n";
     return 2;
   }
   std::string error;
-  tAudio m;
-  if (!ReadAudio(music, &m, &error)) return Fail(error);
-  if (m.channels.size() != 2) return Fail(music + " is not stereo");
-  const int rate = m.rate;
+  demo::tStereo m;
+  int rate = 0, musicChannels = 0;
+  if (!demo::ReadStereo(music, &m, &rate, &error, &musicChannels)) return Fail(error);
+  if (musicChannels != 2) return Fail(music + " is not stereo");
   const auto frames = static_cast<size_t>(seconds * rate);
-  const auto from = std::min(static_cast<size_t>(start * rate), m.channels[0].size() - std::min(frames, m.channels[0].size()));
-  if (m.channels[0].size() < frames) return Fail(music + " is shorter than the mix");
+  const auto from = std::min(static_cast<size_t>(start * rate), m.Frames() - std::min(frames, m.Frames()));
+  if (m.Frames() < frames) return Fail(music + " is shorter than the mix");
   demo::tStereo accompaniment(frames);
-  std::copy_n(m.channels[0].begin() + long(from), frames, accompaniment.left.begin());
-  std::copy_n(m.channels[1].begin() + long(from), frames, accompaniment.right.begin());
+  std::copy_n(m.left.begin() + long(from), frames, accompaniment.left.begin());
+  std::copy_n(m.right.begin() + long(from), frames, accompaniment.right.begin());
 
   std::vector<float> speech;
   for (const std::string& path : voices) {
-    tAudio v;
-    if (!ReadAudio(path, &v, &error)) return Fail(error);
-    const std::vector<float> word = Resample(Mono(v), v.rate, rate);
+    demo::tStereo v;
+    int voiceRate = 0;
+    if (!demo::ReadStereo(path, &v, &voiceRate, &error)) return Fail(error);
+    const std::vector<float> word = Resample(Mono(v), voiceRate, rate);
     speech.insert(speech.end(), word.begin(), word.end());
     speech.insert(speech.end(), static_cast<size_t>(rate) / 6, 0.0f);
   }
@@ -211,6 +194,7 @@ int main(int argc, char** argv) {
   std::printf("%s: %.0f s at %d Hz, voice's median pitch %.0f Hz, %zu recordings\n", outDir.c_str(), seconds, rate,
               MedianPitch(voice, rate), voices.size());
 
+  if (candidates.empty()) return 0;  // the mix and its stems only
   qhost::tPluginLibrary library;
   if (!library.Load(pluginPath, &error)) return Fail(error);
   std::ofstream tsv(at("measured.tsv"));
@@ -222,11 +206,9 @@ int main(int argc, char** argv) {
     qhost::tRenderOptions options;
     for (int i = 0; i < quellar::kParameterCount; ++i) options.settings.push_back({std::to_string(i), values[i]});
     if (!qhost::RenderFile(library, at("mix.wav"), at("out.wav"), options, &error)) return Fail(error);
-    tAudio out;
-    if (!ReadAudio(at("out.wav"), &out, &error)) return Fail(error);
-    demo::tStereo y(frames);
-    y.left = out.channels[0];
-    y.right = out.channels[1];
+    demo::tStereo y;
+    int outRate = 0;
+    if (!demo::ReadStereo(at("out.wav"), &y, &outRate, &error)) return Fail(error);
     const demo::tPartChange c = demo::MeasurePartChange(centred, accompaniment, y);
     std::printf("  %-48s %7.1f %7.1f %9.1f\n", candidate.c_str(), c.voiceDb, c.accompanimentDb, c.residualDb);
     tsv << candidate << '\t' << c.voiceDb << '\t' << c.accompanimentDb << '\t' << c.residualDb << '\n';

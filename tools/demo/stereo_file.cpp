@@ -1,5 +1,6 @@
 #include "tools/demo/stereo_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,23 @@ bool WriteStereo(const std::string& path, const tStereo& s, int rate, std::strin
   for (int64_t n; (n = source.Read(block.data(), 4096)) > 0;)
     if (!writer.Write(block.data(), n, error)) return false;
   return writer.Close(error);
+}
+
+bool ReadStereo(const std::string& path, tStereo* s, int* rate, std::string* error, int* channels) {
+  qhost::tSoundFileReader reader;
+  if (!reader.Open(path, error)) return false;
+  const auto c = static_cast<size_t>(reader.Channels());
+  const auto frames = static_cast<size_t>(reader.Format().frames);
+  std::vector<float> interleaved(c * frames);
+  const auto got = static_cast<size_t>(std::max<int64_t>(0, reader.Read(interleaved.data(), int64_t(frames))));
+  *s = tStereo(got);
+  for (size_t i = 0; i < got; ++i) {
+    s->left[i] = interleaved[i * c];
+    s->right[i] = interleaved[i * c + (c > 1 ? 1 : 0)];
+  }
+  *rate = reader.Format().sampleRate;
+  if (channels) *channels = static_cast<int>(c);
+  return true;
 }
 
 }  // namespace demo

@@ -1,4 +1,4 @@
-// A stereo signal written as a 32-bit float WAV file.
+// A stereo signal written as a 32-bit float WAV file, and read from any sound file.
 #pragma once
 
 #include <string>
@@ -9,5 +9,9 @@ namespace demo {
 
 // False with a one-line reason when the file cannot be written.
 bool WriteStereo(const std::string& path, const tStereo& s, int rate, std::string* error);
+
+// The first two channels of a sound file (a mono file in both), its rate and, when asked
+// for, its channel count; false with a one-line reason.
+bool ReadStereo(const std::string& path, tStereo* s, int* rate, std::string* error, int* channels = nullptr);
 
 }  // namespace demo

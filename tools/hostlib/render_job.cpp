@@ -8,6 +8,7 @@
 #include "tools/hostlib/hosted_effect.h"
 #include "tools/hostlib/media_file.h"
 #include "tools/hostlib/output_format.h"
+#include "tools/hostlib/separated_render.h"
 #include "tools/hostlib/sound_file.h"
 
 namespace qhost {
@@ -24,7 +25,7 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// One output on its way: the instance, the temporary file, its writer and, where the
+// One output on its way: the instance (none in high quality), the temporary file, its writer and, where the
 // encoder needs another rate, the converter in front of it.
 struct tLane {
   std::unique_ptr<tHostedEffect> effect;
@@ -72,17 +73,22 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       return false;
   }
 
+  if (options.highQuality && !CheckSeparatedChannels(input.channels, error)) return false;
   std::vector<std::unique_ptr<tLane>> lanes;
   std::vector<tRenderTarget> targets;
+  std::vector<tSeparatedOutput> separated;
   for (const tJobOutput& out : job.outputs) {
     auto lane = std::make_unique<tLane>();
-    lane->effect = tHostedEffect::Create(library, error);
-    if (!lane->effect) return false;
-    tHostedEffect& fx = *lane->effect;
-    if (!CheckChannels(fx, input.channels, error)) return false;
-    fx.Start(static_cast<float>(input.sampleRate), options.blockSize);
-    if (!ApplySettings(fx, options.settings, error) || !ApplySettings(fx, out.settings, error)) return false;
-    const int channels = fx.NumOutputs();
+    int channels = 2;
+    if (!options.highQuality) {
+      lane->effect = tHostedEffect::Create(library, error);
+      if (!lane->effect) return false;
+      tHostedEffect& fx = *lane->effect;
+      if (!CheckChannels(fx, input.channels, error)) return false;
+      fx.Start(static_cast<float>(input.sampleRate), options.blockSize);
+      if (!ApplySettings(fx, options.settings, error) || !ApplySettings(fx, out.settings, error)) return false;
+      channels = fx.NumOutputs();
+    }
     tOutputFormat format;
     if (!ChooseOutputFormat(out.path, input.encoding, options.floatSamples, channels, input.sampleRate, &format,
                             error))
@@ -99,18 +105,29 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       lane->converter = std::make_unique<tRateConverter>(lane->writer, input.sampleRate, format.sampleRate);
       lane->sink = lane->converter.get();
     }
-    targets.push_back({lane->effect.get(), lane->sink});
+    if (options.highQuality) {
+      tSeparatedOutput o{lane->sink, options.settings};
+      o.settings.insert(o.settings.end(), out.settings.begin(), out.settings.end());
+      separated.push_back(std::move(o));
+    } else {
+      targets.push_back({lane->effect.get(), lane->sink});
+    }
     lanes.push_back(std::move(lane));
   }
 
-  if (report) *report = {input.sampleRate, 0, lanes.empty() ? 0 : lanes[0]->effect->InitialDelay(), 0};
+  if (report)
+    *report = {input.sampleRate, 0, lanes.empty() || !lanes[0]->effect ? 0 : lanes[0]->effect->InitialDelay(), 0};
   if (started) started(input.estimatedFrames);
   int64_t frames = 0;
   const tProgressFn counting = [&](int64_t done, int64_t total) {
     frames = done;
     if (options.progress) options.progress(done, total);
   };
-  if (!RenderStreams(targets, reader, -1, options.blockSize, input.estimatedFrames, counting, error)) {
+  const bool rendered =
+      options.highQuality
+          ? RenderSeparated(reader, input.sampleRate, separated, input.estimatedFrames, counting, error)
+          : RenderStreams(targets, reader, -1, options.blockSize, input.estimatedFrames, counting, error);
+  if (!rendered) {
     *error = WriteFailure(job.outputs.front().path, *error);
     return false;
   }

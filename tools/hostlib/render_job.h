@@ -1,6 +1,7 @@
 // One input file rendered into one or more outputs through fresh instances of a
 // plug-in: one instance per output, all fed from a single read of the input. This
 // is how quellar-render writes a song's two stems, Remove and Isolate, in one pass.
+// With highQuality the offline separator takes the instances' place.
 #pragma once
 
 #include <string>
@@ -32,6 +33,9 @@ struct tJobOptions {
   // Files no output may be (the inputs of the whole run), besides the job's own input.
   std::vector<std::string> protectedPaths;
   tProgressFn progress;  // output frames written, and the (estimated) total
+  // Render through the offline centre separator instead of the plug-in (separated_render.h);
+  // the library is then not used.
+  bool highQuality = false;
 };
 
 struct tJobReport {

@@ -53,7 +53,7 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
     }
     const tCommand* command = table.Find(arg);
     const bool takesValue = arg == "--plugin" || arg == "--set" || arg == "--preset" || arg == "--block" || arg == "--out" ||
-                            arg == "--format" || arg == "-j" || arg == "--jobs" ||
+                            arg == "--format" || arg == "-j" || arg == "--jobs" || arg == "--quality" ||
                             (command && !command->valueName.empty());
     if (!command && !takesValue) {
       *error = "unknown option '" + arg + "' (see --help)";
@@ -98,6 +98,12 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
         return false;
       }
       args->format = ext;
+    } else if (arg == "--quality") {
+      if (value != "default" && value != "high") {
+        *error = "bad --quality '" + value + "': default (the plug-in's own sound) or high (offline, slower)";
+        return false;
+      }
+      args->highQuality = value == "high";
     } else if (arg == "-j" || arg == "--jobs") {
       if (!ParseBlockSize(value, &args->jobs) || args->jobs > kMaxJobs) {
         *error = "bad " + arg + " '" + value + "': expected a whole number from 1 to " + std::to_string(kMaxJobs);

@@ -27,6 +27,7 @@ struct tArguments {
   bool force = false;         // replace existing outputs
   bool quiet = false;         // no progress and no list of what was written
   bool floatSamples = false;  // 32-bit float PCM where the container holds it
+  bool highQuality = false;   // --quality high: the offline separator instead of the plug-in
 };
 
 // Options may come before, between or after the positional arguments, as "--opt VALUE"

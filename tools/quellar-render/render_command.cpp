@@ -3,7 +3,8 @@
 // file (folders are searched for audio files) gives NAME.instrumental.EXT (Remove) or
 // NAME.centre.EXT (Isolate), or both with --stems, beside the input or under --out.
 // Files render side by side (-j); one that fails does not stop the others, and the run
-// ends with what was written and what failed.
+// ends with what was written and what failed. --quality high renders through the offline
+// centre separator (tools/hostlib/separated_render.h) instead of the plug-in.
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -156,6 +157,7 @@ int RunSingle(const tArguments& args, const qhost::tPluginLibrary& library) {
   options.settings = args.settings;
   options.floatSamples = args.floatSamples;
   options.replace = args.force;
+  options.highQuality = args.highQuality;
   tProgressDisplay display(!args.quiet, 1);
   int bar = -1;
   options.progress = [&](int64_t done, int64_t total) { display.Update(bar, done, total); };
@@ -209,6 +211,7 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
         options.floatSamples = args.floatSamples;
         options.replace = args.force;
         options.protectedPaths = inputs;
+        options.highQuality = args.highQuality;
         int bar = -1;
         options.progress = [&](int64_t done, int64_t total) { display.Update(bar, done, total); };
         std::error_code ec;
@@ -267,8 +270,8 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
 
 int RunRender(const tArguments& args) {
   std::string error;
-  qhost::tPluginLibrary library;
-  if (!LoadPlugin(args, &library, &error)) return Fail(error);
+  qhost::tPluginLibrary library;  // not needed by --quality high
+  if (!args.highQuality && !LoadPlugin(args, &library, &error)) return Fail(error);
   qhost::RemoveTemporaryOnInterrupt();
   const bool single = args.outDir.empty() && !args.stems && args.format.empty() && args.positional.size() == 2;
   return single ? RunSingle(args, library) : RunBatch(args, library);
@@ -276,9 +279,11 @@ int RunRender(const tArguments& args) {
 
 const tCommandRegistration kRender(
     {"", "", 1, 1 << 20,
-     "IN OUT | IN... [--stems] [--out DIR] [-j N] [-y] [--set NAME=VALUE]... [--plugin PATH] [--block N]",
+     "IN OUT | IN... [--stems] [--out DIR] [-j N] [-y] [--quality default|high] [--set NAME=VALUE]... [--plugin PATH] "
+     "[--block N]",
      "render IN into OUT (.wav .flac .aiff .ogg .opus .mp3), or each IN (files or folders) into "
-     "NAME.instrumental.EXT or NAME.centre.EXT, or both with --stems",
+     "NAME.instrumental.EXT or NAME.centre.EXT, or both with --stems; --quality high separates offline, "
+     "more cleanly and more slowly, without the plug-in",
      RunRender});
 
 }  // namespace

@@ -1,0 +1,105 @@
+// Offline centre separation: splits a stereo signal held in memory into its
+// centre (what is equal in level and phase in both channels) and the rest, with
+// look-ahead and more arithmetic than the real-time centre processor can afford.
+//
+// Method, per frequency bin of short-time spectra (offline_spectra.h):
+// - Cancellation. The sum S = L + R holds twice the centre plus the sides' sum;
+//   the difference D = L - R holds no centre at all. Over a small neighbourhood of
+//   frames and bins, the part of S that D predicts, h = <S D*> / (<|D|^2> + r <|S|^2>),
+//   is side sound panned anywhere but the centre (a panned instrument sharing the
+//   voice's bins cancels, rather than failing or passing the bin whole). First
+//   estimate of the centre: C1 = (S - h D) / 2.
+// - Second pass. The powers of C1 and of each channel's rest, |L - C1|^2 and
+//   |R - C1|^2, give a ratio mask per channel, (Pc / (Pc + Prest))^p, applied to the
+//   input. The two are averaged over different neighbourhoods: the centre's across a
+//   few bins of its own frame (a voice changes from frame to frame), the rests' across
+//   many frames of their own bin (accompaniment holds its level for longer), so that
+//   the mask follows the voice closely while the rest's estimate stays steady. The
+//   exponent trades the part's loss against the other's leakage.
+// - Band: bins outside lowHz .. highHz are never centre (as in the plug-in, whose
+//   bass and treble cut-offs bound the bins it judges).
+//
+// Contract:
+// - Input: two channels. A mono signal is passed as both: it is then all centre.
+// - Output: the centre, two channels, each as long as the input and aligned with
+//   it sample for sample. The side is the input minus the centre.
+// - Scaling: none. A signal equal in both channels comes out (within float rounding)
+//   whole as centre; one in one channel only, or out of phase, comes out as side.
+// - Memory: the constructor allocates every buffer; Separate allocates nothing.
+// - Deterministic: the same input gives the same output bits, in any run.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+#include "engine/offline_spectra.h"
+
+namespace quellar {
+
+// The neighbourhoods and constants of the method, as measured best on mixes of
+// recordings (docs/high-quality-mode.md); the scoring tool tries others.
+struct tSeparatorShape {
+  int frameLength = 4096;
+  int cancelFrames = 1;  // half-widths of the cancellation's neighbourhood
+  int cancelBins = 1;
+  int centreFrames = 0;  // of the second pass's average of the centre's power
+  int centreBins = 2;
+  int restFrames = 12;  // and of the rests'
+  int restBins = 0;
+  float exponent = 2.5f;     // p above
+  float regularise = 0.01f;  // r above
+};
+
+// The frame length for a sample rate: 4096 up to 50 kHz, doubled above, again above
+// 100 kHz, so that a frame spans the same time (as the plug-in's do).
+int SeparatorFrameLength(float sampleRate);
+
+class tCentreSeparator final : private IOfflineFrameFilter {
+ public:
+  // The default shape at the rate's frame length.
+  explicit tCentreSeparator(float sampleRate);
+  tCentreSeparator(float sampleRate, const tSeparatorShape& shape);
+
+  // Bins below lowHz or above highHz are left out of the centre (default: none).
+  void SetBand(float lowHz, float highHz);
+
+  using tProgress = void (*)(void* context, int64_t done);
+
+  // in[2] and centre[2], `samples` long. `progress` hears the samples done so far.
+  void Separate(const float* const* in, int64_t samples, float* const* centre, tProgress progress = nullptr,
+                void* context = nullptr);
+
+  int FrameLength() const { return shape_.frameLength; }
+
+ private:
+  void Filter(int64_t frame, const tOfflineSpectra& spectra, std::complex<float>* const* out) override;
+  void Stats(int64_t u, const tOfflineSpectra& spectra);
+  void Cancel(int64_t u, const tOfflineSpectra& spectra);
+
+  tSeparatorShape shape_;
+  float sampleRate_;
+  int bins_;
+  int reach_;
+  int lowBin_ = 0;
+  int highBin_;
+  tOfflineSpectra spectra_;
+  // Per frame and bin, over a ring: <S D*>, |D|^2 and |S|^2.
+  struct tStats {
+    std::vector<std::complex<float>> sd;
+    std::vector<float> dd, ss;
+  };
+  std::vector<tStats> stats_;
+  int64_t statsDone_ = 0;
+  // The first estimate of the centre per frame over a ring: its power and the rests'.
+  int estimateReach_;
+  struct tEstimate {
+    std::vector<float> pc, pl, pr;
+  };
+  std::vector<tEstimate> estimates_;
+  int64_t estimatesDone_ = 0;
+  std::vector<float> rowA_, rowB_, rowC_, rowD_;
+  std::vector<std::complex<float>> rowSd_, scratch_;
+};
+
+}  // namespace quellar

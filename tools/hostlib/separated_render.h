@@ -1,0 +1,39 @@
+// Rendering through the offline centre separator (engine/centre_separator.h) rather
+// than the plug-in: quellar-render --quality high.
+//
+// Contract:
+// - The source (1 or 2 channels) is read whole into memory, then separated once per
+//   distinct band; a mono source is all centre. Every output is stereo, as long as
+//   the source and aligned with it sample for sample (no latency to drop).
+// - Of the plug-in's parameters, Mode (Remove writes the source minus the centre,
+//   Isolate the centre), Gain, and the bass and treble cut-offs (the band in which
+//   bins can be centre) keep their meaning; the others shape the real-time judgement
+//   the separator replaces and are ignored. Settings are checked against the
+//   parameter table: an unknown name fails with a one-line reason.
+// - Progress: the read counts as the first half of the work (against `progressTotal`,
+//   the source's estimated length, 0 when unknown), the separation as the second; at
+//   the end, the source's length as both done and total.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/hostlib/frame_stream.h"
+#include "tools/hostlib/parameter_settings.h"
+#include "tools/hostlib/render_loop.h"
+
+namespace qhost {
+
+struct tSeparatedOutput {
+  tFrameSink* sink;                       // takes 2 channels
+  std::vector<tParameterSetting> settings;  // the run's, then this output's own
+};
+
+// Fails on a source of more than 2 channels, an unknown setting or a failed write.
+bool RenderSeparated(tFrameSource& source, int sampleRate, const std::vector<tSeparatedOutput>& outputs,
+                     int64_t progressTotal, const tProgressFn& progress, std::string* error);
+
+// The check alone, before any file is made: a source of 1 or 2 channels.
+bool CheckSeparatedChannels(int sourceChannels, std::string* error);
+
+}  // namespace qhost
