@@ -8,7 +8,8 @@
 # cut-off at its lowest, 50 Hz) and the oracle, and the speed of a high-quality render
 # of a whole piece on one core.
 # The recordings stay in their packages; everything goes to build/hq-mixes/ (or DIR).
-# Usage: scripts/hq-mixes.sh [DIR]   (installs the two packages through scripts/deps.sh --mixes)
+# Usage: [VOICE_DB=DB] scripts/hq-mixes.sh [DIR]   (installs the two packages through scripts/deps.sh --mixes)
+#   VOICE_DB: the voice's level over the music's in the mixes, in dB (default 0: equal).
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/hq-mixes}
@@ -32,7 +33,7 @@ mkdir -p "$out"
 for item in "$@"; do
   lang=${item%%:*}; rest=${item#*:}; piece=${rest%%:*}; name=${rest#*:}
   dir="$out/$name"
-  "$bin/quellar-preset-mixes" "$dir" "$music/$piece.ogg" "$words/$lang"/*.ogg --seconds 40 --start 30 >/dev/null
+  "$bin/quellar-preset-mixes" "$dir" "$music/$piece.ogg" "$words/$lang"/*.ogg --seconds 40 --start 30 --voice-db "${VOICE_DB:-0}" >/dev/null
   "$bin/quellar-render" -q -y --stems "$dir/mix.wav" --out "$dir/default"
   "$bin/quellar-render" -q -y --stems --quality high "$dir/mix.wav" --out "$dir/high"
   "$bin/quellar-render" -q -y --stems --quality high --set BassCutoff=50Hz "$dir/mix.wav" --out "$dir/high-50Hz"
