@@ -10,9 +10,13 @@
 
 #include "engine/centre_separator.h"
 #include "engine/offline_spectra.h"
+#include "tests/support/signal_energy.h"
 
 namespace quellar {
 namespace {
+
+using testsupport::Energy;
+using testsupport::ErrorDb;
 
 // A small frame keeps the cases fast; the method is the same at any length.
 tSeparatorShape SmallShape() {
@@ -34,19 +38,6 @@ std::vector<float> Noise(size_t n, uint32_t seed) {
     v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
   }
   return x;
-}
-
-double Energy(const std::vector<float>& x) {
-  double e = 0;
-  for (float v : x) e += double(v) * v;
-  return e;
-}
-
-// Energy of a - b over the energy of b, in dB.
-double ErrorDb(const std::vector<float>& a, const std::vector<float>& b) {
-  double e = 0;
-  for (size_t i = 0; i < a.size(); ++i) e += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
-  return 10 * std::log10((e + 1e-30) / (Energy(b) + 1e-30));
 }
 
 struct tSplit {

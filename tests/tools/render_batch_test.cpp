@@ -10,19 +10,16 @@
 #include <vector>
 
 #include "support/tool_runner.h"
+#include "tests/support/signal_energy.h"
 
 namespace {
+
+using testsupport::Energy;
 
 namespace fs = std::filesystem;
 using tooltest::tAudio;
 
 constexpr int kWav16 = 0x010002, kFlac16 = 0x170002;
-
-double Energy(const std::vector<float>& x) {
-  double e = 0;
-  for (float v : x) e += double(v) * v;
-  return e;
-}
 
 // Every file under `root`, as paths relative to it, sorted.
 std::vector<std::string> Tree(const std::string& root) {

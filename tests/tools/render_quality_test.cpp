@@ -9,26 +9,17 @@
 #include <vector>
 
 #include "support/tool_runner.h"
+#include "tests/support/signal_energy.h"
 
 namespace {
+
+using testsupport::Energy;
+using testsupport::ErrorDb;
 
 namespace fs = std::filesystem;
 using tooltest::tAudio;
 
 constexpr int kWav16 = 0x010002, kWavFloat = 0x010006, kFlac16 = 0x170002;
-
-double Energy(const std::vector<float>& x) {
-  double e = 0;
-  for (float v : x) e += double(v) * v;
-  return e;
-}
-
-// Energy of a - b over the energy of b, in dB.
-double ErrorDb(const std::vector<float>& a, const std::vector<float>& b) {
-  double e = 0;
-  for (size_t i = 0; i < b.size(); ++i) e += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
-  return 10 * std::log10((e + 1e-30) / (Energy(b) + 1e-30));
-}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

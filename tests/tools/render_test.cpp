@@ -9,9 +9,12 @@
 
 #include "core/presets.h"
 #include "support/tool_runner.h"
+#include "tests/support/signal_energy.h"
 #include "tools/hostlib/sound_file.h"
 
 namespace {
+
+using testsupport::Energy;
 
 using tooltest::tAudio;
 
@@ -111,12 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
                     tRoundTrip{"FlacToAiff", kFlac | kPcm24, 32000, 2, 8000, kPassByName, "out.aiff", kAiff | kPcm24, 0,
                                kPcm24Tol}),
     Name);
-
-double Energy(const std::vector<float>& x) {
-  double e = 0;
-  for (float s : x) e += double(s) * s;
-  return e;
-}
 
 // With the default settings (Remove mode) a mono file is all centre, so it is removed;
 // the same material split into two different channels is not. This tells that a mono
