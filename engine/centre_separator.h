@@ -2,7 +2,7 @@
 // centre (what is equal in level and phase in both channels) and the rest, with
 // look-ahead and more arithmetic than the real-time centre processor can afford.
 //
-// Method, per frequency bin of short-time spectra (offline_spectra.h):
+// Method, per frequency bin of short-time spectra (offline_stft.h):
 // - Cancellation. The sum S = L + R holds twice the centre plus the sides' sum;
 //   the difference D = L - R holds no centre at all. Over a small neighbourhood of
 //   frames and bins, the part of S that D predicts, h = <S D*> / (<|D|^2> + r <|S|^2>),
@@ -33,7 +33,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/offline_spectra.h"
+#include "engine/offline_stft.h"
 
 namespace quellar {
 

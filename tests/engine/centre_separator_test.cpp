@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/centre_separator.h"
-#include "engine/offline_spectra.h"
+#include "engine/offline_stft.h"
 #include "tests/support/signal_energy.h"
 
 namespace quellar {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <complex>
 
-#include "engine/offline_spectra.h"
+#include "engine/offline_stft.h"
 
 namespace demo {
 

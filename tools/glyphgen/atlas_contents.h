@@ -9,7 +9,7 @@
 
 namespace quellar::glyphgen {
 
-struct tAtlasFontSpec {
+struct tAtlasFontEntry {
   bool Bold;
   int EmPixels;
   std::u32string Characters;
@@ -23,7 +23,7 @@ inline std::u32string TextCharacters() {
   return s + U"\u00A9";
 }
 
-inline std::array<tAtlasFontSpec, 4> AtlasFonts() {
+inline std::array<tAtlasFontEntry, 4> AtlasFonts() {
   return {{
       // The form's labels (version, node captions, pitch range), the knobs' scale
       // captions, and the faceplate's plain captions: font height -11.

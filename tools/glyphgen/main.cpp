@@ -22,7 +22,7 @@
 
 namespace {
 
-using quellar::glyphgen::tAtlasFontSpec;
+using quellar::glyphgen::tAtlasFontEntry;
 
 const char* const kFaceFiles[2] = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"};
 
@@ -59,19 +59,19 @@ class tGenerator {
     std::ostringstream fonts, glyphs;
     std::vector<uint8_t> coverage;
     size_t glyphCount = 0;
-    const auto specs = quellar::glyphgen::AtlasFonts();
-    for (const tAtlasFontSpec& spec : specs) {
-      FT_Face face = faces_[spec.Bold ? 1 : 0];
-      if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.EmPixels)) != 0)
-        return Fail(error, "cannot set the size " + std::to_string(spec.EmPixels));
+    const auto entries = quellar::glyphgen::AtlasFonts();
+    for (const tAtlasFontEntry& entry : entries) {
+      FT_Face face = faces_[entry.Bold ? 1 : 0];
+      if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(entry.EmPixels)) != 0)
+        return Fail(error, "cannot set the size " + std::to_string(entry.EmPixels));
       const FT_Size_Metrics& m = face->size->metrics;
       const long ascent = (m.ascender + 63) >> 6, descent = (-m.descender + 63) >> 6;
-      std::u32string characters = spec.Characters;
+      std::u32string characters = entry.Characters;
       std::sort(characters.begin(), characters.end());
       characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
-      fonts << "    {" << (spec.Bold ? "true" : "false") << ", " << spec.EmPixels << ", " << ascent << ", " << descent
-            << ", " << glyphCount << ", " << characters.size() << "},  // " << (spec.Bold ? "bold " : "regular ")
-            << spec.EmPixels << " px\n";
+      fonts << "    {" << (entry.Bold ? "true" : "false") << ", " << entry.EmPixels << ", " << ascent << ", " << descent
+            << ", " << glyphCount << ", " << characters.size() << "},  // " << (entry.Bold ? "bold " : "regular ")
+            << entry.EmPixels << " px\n";
       for (char32_t cp : characters) {
         tGlyph g;
         g.CodePoint = cp;

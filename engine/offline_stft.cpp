@@ -1,4 +1,4 @@
-#include "engine/offline_spectra.h"
+#include "engine/offline_stft.h"
 
 #include <algorithm>
 #include <cmath>
