@@ -2,6 +2,8 @@
 // is left out and said so, failures that do not stop the others, and the summary.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -91,35 +93,104 @@ TEST_F(RenderBatch, AFolderGivesBothStemsOfEveryFileAndSaysWhatItLeftOutAndWhatF
   // The failure: one line on stderr as it happens, and again at the end.
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_TRUE(Contains(run.err, "broken.mp3: unsupported audio file")) << run.err;
-  for (const char* line : {"Wrote 4 files from 2 inputs:", "out/a.instrumental.wav", "out/sub/b.centre.flac",
-                           "Left out 1 file that is not audio: notes.txt",
-                           "Left out 1 output of an earlier run: c.instrumental.wav", "Failed 1 of 3 inputs:",
-                           "broken.mp3: unsupported audio file"})
+  for (const char* line :
+       {"Wrote 4 files from 2 inputs:", "out/a.instrumental.wav", "out/sub/b.centre.flac",
+        "Left out 1 file that is not audio: notes.txt", "Left out 1 output of an earlier run: c.instrumental.wav",
+        "Failed 1 of 3 inputs:", "broken.mp3: unsupported audio file"})
     EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
   const tAudio b = tooltest::ReadAudio((out_ / "sub/b.centre.flac").string());
   EXPECT_EQ(b.sampleRate, 48000);
   EXPECT_EQ(b.Frames(), 6000u);
 }
 
-TEST_F(RenderBatch, ExistingOutputsAreReplacedOnlyWithForce) {
+// Running a batch again (after it was stopped, say) writes only what is missing: what
+// exists is skipped and said so, not counted as a failure; -y replaces it.
+TEST_F(RenderBatch, ExistingOutputsAreSkippedAndReplacedOnlyWithForce) {
   fs::remove(in_ / "broken.mp3");
-  ASSERT_EQ(Render({}).exitCode, 0);
+  ASSERT_EQ(Render({"--stems"}).exitCode, 0);
   const std::string first = tooltest::ReadBytes((out_ / "a.instrumental.wav").string());
   std::ofstream(out_ / "a.instrumental.wav") << "kept";
-  const auto again = Render({});
-  EXPECT_EQ(again.exitCode, 1);
-  EXPECT_TRUE(Contains(again.err, "output exists: ")) << again.err;
-  EXPECT_TRUE(Contains(again.err, "--force replaces it")) << again.err;
+  fs::remove(out_ / "sub/b.centre.flac");
+  const auto again = Render({"--stems"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  for (const char* line :
+       {"Wrote 1 file from 1 input:", "out/sub/b.centre.flac", "Skipped 3 outputs that exist (-y replaces them): "})
+    EXPECT_TRUE(Contains(again.out, line)) << line << "\n" << again.out;
   EXPECT_EQ(tooltest::ReadBytes((out_ / "a.instrumental.wav").string()), "kept");
-  const auto forced = Render({"-y"});
+  EXPECT_TRUE(fs::exists(out_ / "sub/b.centre.flac"));
+  const auto forced = Render({"--stems", "-y"});
   EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_TRUE(Contains(forced.out, "Wrote 4 files from 2 inputs:")) << forced.out;
   EXPECT_EQ(tooltest::ReadBytes((out_ / "a.instrumental.wav").string()), first);
 }
 
+// A preset chooses a mode; --stems writes both, whatever the preset chose. The README's
+// examples, run in order, each write what the other did not.
+TEST_F(RenderBatch, PresetsAndStemsWorkTogether) {
+  const std::string song = (in_ / "a.wav").string();
+  const auto acappella = tooltest::Run(QUELLAR_RENDER_PATH, {"--preset", "acappella", song, "-q"});
+  ASSERT_EQ(acappella.exitCode, 0) << acappella.err;
+  EXPECT_TRUE(fs::exists(in_ / "a.centre.wav"));
+  const std::string centre = tooltest::ReadBytes((in_ / "a.centre.wav").string());
+  for (const char* preset : {"acappella", "karaoke"}) {
+    const auto both = tooltest::Run(QUELLAR_RENDER_PATH, {"--preset", preset, "--stems", song, "-q"});
+    EXPECT_EQ(both.exitCode, 0) << preset << ": " << both.err;
+  }
+  EXPECT_TRUE(fs::exists(in_ / "a.instrumental.wav"));
+  EXPECT_EQ(tooltest::ReadBytes((in_ / "a.centre.wav").string()), centre);
+  const auto high = tooltest::Run(QUELLAR_RENDER_PATH, {"--quality", "high", "--stems", song});
+  EXPECT_EQ(high.exitCode, 0) << high.err;
+  EXPECT_TRUE(Contains(high.out, "Skipped 2 outputs that exist")) << high.out;
+  // A mode set by hand still contradicts --stems.
+  const auto contradiction = tooltest::Run(QUELLAR_RENDER_PATH, {"--stems", "--set", "Mode=Isolate", song});
+  EXPECT_EQ(contradiction.exitCode, 2);
+  EXPECT_TRUE(Contains(contradiction.err, "leave out --set ")) << contradiction.err;
+}
+
+// What a killed run (kill -9) left is recognised by its writer's process being gone and
+// removed by the next run into that folder; nothing else is touched.
+TEST_F(RenderBatch, ClearsWhatAKilledRunLeftAndNothingElse) {
+  fs::remove(in_ / "broken.mp3");
+  fs::create_directories(out_);
+  const pid_t gone = [] {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;  // no longer runs
+  }();
+  const std::string stale = ".a.instrumental.wav.quellar-" + std::to_string(gone) + ".Ab12Cd";
+  const std::string live = ".a.instrumental.wav.quellar-" + std::to_string(getpid()) + ".Ab12Cd";
+  const std::vector<std::string> others = {live, ".a.instrumental.wav.quellar-x.Ab12Cd", ".hidden",
+                                           "notes.quellar-1.Ab12Cd"};
+  std::ofstream(out_ / stale) << "half a file";
+  for (const auto& name : others) std::ofstream(out_ / name) << "not ours to remove";
+  const auto run = Render({});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(Contains(run.out, "Removed 1 unfinished file left by an interrupted run")) << run.out;
+  EXPECT_FALSE(fs::exists(out_ / stale));
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(out_ / name)) << name;
+}
+
+// --summary: the same account for scripts, as JSON.
+TEST_F(RenderBatch, WritesASummaryForScripts) {
+  fs::create_directories(out_);
+  std::ofstream(out_ / "a.instrumental.wav") << "kept";
+  const auto run = Render({"--summary", dir_ / "summary.json", "-q"});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string json = tooltest::ReadBytes(dir_ / "summary.json");
+  for (const std::string& part : std::vector<std::string>{
+           "\"input\": \"" + (in_ / "a.wav").string() + "\", \"status\": \"skipped\"",
+           "\"skipped\": [\"" + (out_ / "a.instrumental.wav").string() + "\"]",
+           "\"input\": \"" + (in_ / "sub/b.flac").string() + "\", \"status\": \"rendered\"",
+           "\"written\": [\"" + (out_ / "sub/b.instrumental.flac").string() + "\"]", "\"status\": \"failed\"",
+           "\"error\": \"unsupported audio file ", "\"not_audio\": [\"", "\"failed\": 1"})
+    EXPECT_TRUE(Contains(json, part)) << part << "\n" << json;
+}
+
 TEST_F(RenderBatch, OutputsGoBesideTheInputsNamedByModeInTheFormatAsked) {
-  const auto run = tooltest::Run(QUELLAR_RENDER_PATH,
-                                 {(in_ / "a.wav").string(), (in_ / "sub/b.flac").string(), "--set", "Mode=Isolate",
-                                  "--format", "mp3", "--quiet"});
+  const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {(in_ / "a.wav").string(), (in_ / "sub/b.flac").string(), "--set",
+                                                       "Mode=Isolate", "--format", "mp3", "--quiet"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -134,14 +205,13 @@ TEST_F(RenderBatch, NeverWritesOverAnInputNorTwiceIntoOneOutput) {
   const std::string earlier = tooltest::ReadBytes((in_ / "c.instrumental.wav").string());
   // c.wav's output would be c.instrumental.wav, itself an input of this run; the second
   // a.wav would write where the first one does.
-  const auto run = tooltest::Run(QUELLAR_RENDER_PATH,
-                                 {(in_ / "c.wav").string(), (in_ / "c.instrumental.wav").string(),
-                                  (in_ / "a.wav").string(), dir_ / "other/a.wav", "-y", "-q"});
+  const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {(in_ / "c.wav").string(), (in_ / "c.instrumental.wav").string(),
+                                                       (in_ / "a.wav").string(), dir_ / "other/a.wav", "-y", "-q"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(Contains(run.err, "refusing to overwrite the input")) << run.err;
   EXPECT_EQ(tooltest::ReadBytes((in_ / "c.instrumental.wav").string()), earlier);
-  const auto twice = tooltest::Run(QUELLAR_RENDER_PATH, {(in_ / "a.wav").string(), dir_ / "other/a.wav", "--out",
-                                                         dir_ / "flat", "-q"});
+  const auto twice = tooltest::Run(QUELLAR_RENDER_PATH,
+                                   {(in_ / "a.wav").string(), dir_ / "other/a.wav", "--out", dir_ / "flat", "-q"});
   EXPECT_EQ(twice.exitCode, 1);
   EXPECT_TRUE(Contains(twice.err, "would write " + dir_ / "flat/a.instrumental.wav")) << twice.err;
   EXPECT_TRUE(fs::exists(dir_ / "flat/a.instrumental.wav"));
@@ -151,8 +221,7 @@ TEST_F(RenderBatch, NeverWritesOverAnInputNorTwiceIntoOneOutput) {
 // end; through a pipe (every other test here) nothing of it.
 TEST_F(RenderBatch, ShowsProgressOnATerminalOnly) {
   fs::remove(in_ / "broken.mp3");
-  const auto run = tooltest::RunInTerminal(QUELLAR_RENDER_PATH,
-                                           {in_.string(), "--out", out_.string(), "-j", "1"});
+  const auto run = tooltest::RunInTerminal(QUELLAR_RENDER_PATH, {in_.string(), "--out", out_.string(), "-j", "1"});
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_TRUE(Contains(run.out, "of 2 files")) << run.out;
   EXPECT_TRUE(Contains(run.out, "%")) << run.out;

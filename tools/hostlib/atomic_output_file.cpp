@@ -1,9 +1,12 @@
 #include "tools/hostlib/atomic_output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -48,6 +51,72 @@ void ClearPending(int slot) {
   gSlotTaken[slot] = false;
 }
 
+// The file-creation mask, read once by PrepareOutputFiles (or by the first file made,
+// for tools that write from one thread).
+std::once_flag gMaskRead;
+mode_t gMask = 022;
+
+mode_t CreationMask() {
+  std::call_once(gMaskRead, [] {
+    gMask = umask(0);
+    umask(gMask);
+  });
+  return gMask;
+}
+
+constexpr const char* kTemporaryTag = ".quellar-";
+
+// ".NAME.quellar-PID.XXXXXX" beside `destination` (the X's for mkstemp); "" for a
+// destination without a file name.
+std::string TemporaryPattern(const std::string& destination) {
+  const size_t slash = destination.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? destination : destination.substr(slash + 1);
+  if (base.empty()) return "";
+  return dir + "." + base + kTemporaryTag + std::to_string(getpid()) + ".XXXXXX";
+}
+
+// The process that wrote a temporary named `name`, or 0 when the name is not one of ours.
+pid_t WriterOf(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  const size_t tag = name.rfind(kTemporaryTag);
+  if (tag == std::string::npos || tag == 0) return 0;
+  const size_t digits = tag + std::strlen(kTemporaryTag);
+  const size_t dot = name.find('.', digits);
+  if (dot == std::string::npos || dot == digits || dot - digits > 9 || name.size() - dot - 1 != 6) return 0;
+  pid_t pid = 0;
+  for (size_t i = digits; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  for (size_t i = dot + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return 0;
+  return pid;
+}
+
+bool Runs(pid_t pid) { return pid == getpid() || kill(pid, 0) == 0 || errno == EPERM; }
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// A second name for the file at `path` (a hard link), for putting it back; "" when none could be made.
+std::string LinkBackup(const std::string& path) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string pattern = TemporaryPattern(path);
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const int fd = mkstemp(buf.data());
+    if (fd < 0) return "";
+    close(fd);
+    unlink(buf.data());
+    if (link(path.c_str(), buf.data()) == 0) return buf.data();
+    if (errno != EEXIST) return "";
+  }
+  return "";
+}
+
 void OnInterrupt(int sig) {
   for (int i = 0; i < kSlots; ++i)
     if (gPending[i]) unlink(gPendingPath[i]);
@@ -61,43 +130,52 @@ tAtomicOutputFile::~tAtomicOutputFile() { Discard(); }
 
 bool tAtomicOutputFile::Create(const std::string& destination, std::string* error) {
   Discard();
-  const size_t slash = destination.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? destination : destination.substr(slash + 1);
-  if (base.empty()) {
+  const std::string pattern = TemporaryPattern(destination);
+  if (pattern.empty()) {
     *error = "output is a folder: " + destination;
     return false;
   }
-  std::string pattern = (slash == std::string::npos ? "" : dir) + "." + base + ".XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  const int fd = mkstemp(buf.data());
+  const size_t slash = destination.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
+  // Everything allocated before the file exists, so that nothing can throw between
+  // making it and remembering to remove it.
+  std::string temp = pattern;
+  std::string destinationCopy = destination;
+  const int fd = mkstemp(temp.data());
   if (fd < 0) {
     *error = "cannot create output in " + dir + ": " + std::strerror(errno);
     return false;
   }
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  fchmod(fd, 0666 & ~CreationMask());
   fd_ = fd;
-  temp_ = buf.data();
-  destination_ = destination;
+  temp_.swap(temp);
+  destination_.swap(destinationCopy);
   slot_ = SetPending(temp_);
   return true;
 }
 
-bool tAtomicOutputFile::Commit(std::string* error) {
+bool tAtomicOutputFile::Finish(std::string* error) {
   if (fd_ < 0) {
     *error = "no output file open";
     return false;
   }
-  if (fsync(fd_) != 0 || close(fd_) != 0) {
-    fd_ = -1;
-    *error = "cannot write " + destination_ + ": " + std::strerror(errno);
+  const bool synced = fsync(fd_) == 0;
+  const int syncErrno = errno;
+  const bool closed = close(fd_) == 0;  // closed whether or not the sync worked
+  fd_ = -1;
+  if (!synced || !closed) {
+    *error = "cannot write " + destination_ + ": " + std::strerror(synced ? errno : syncErrno);
     Discard();
     return false;
   }
-  fd_ = -1;
+  return true;
+}
+
+bool tAtomicOutputFile::Publish(std::string* error) {
+  if (fd_ >= 0 || temp_.empty()) {
+    *error = "no finished output file";
+    return false;
+  }
   if (rename(temp_.c_str(), destination_.c_str()) != 0) {
     *error = "cannot write " + destination_ + ": " + std::strerror(errno);
     Discard();
@@ -108,6 +186,8 @@ bool tAtomicOutputFile::Commit(std::string* error) {
   temp_.clear();
   return true;
 }
+
+bool tAtomicOutputFile::Commit(std::string* error) { return Finish(error) && Publish(error); }
 
 void tAtomicOutputFile::Discard() {
   if (fd_ >= 0) close(fd_);
@@ -120,6 +200,40 @@ void tAtomicOutputFile::Discard() {
   }
 }
 
+bool CommitTogether(const std::vector<tAtomicOutputFile*>& files, std::string* error) {
+  auto discardAll = [&] {
+    for (tAtomicOutputFile* f : files) f->Discard();
+  };
+  for (tAtomicOutputFile* f : files)
+    if (!f->Finish(error)) {
+      discardAll();
+      return false;
+    }
+  // What each rename replaces, kept under a second name until all are done.
+  std::vector<std::string> backups(files.size());
+  if (files.size() > 1)
+    for (size_t i = 0; i < files.size(); ++i)
+      if (Exists(files[i]->Destination())) backups[i] = LinkBackup(files[i]->Destination());
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i]->Publish(error)) continue;
+    for (size_t j = 0; j < i; ++j) {
+      const std::string& destination = files[j]->Destination();
+      if (!backups[j].empty())
+        rename(backups[j].c_str(), destination.c_str());
+      else
+        unlink(destination.c_str());
+      backups[j].clear();
+    }
+    discardAll();
+    for (const std::string& b : backups)
+      if (!b.empty()) unlink(b.c_str());
+    return false;
+  }
+  for (const std::string& b : backups)
+    if (!b.empty()) unlink(b.c_str());
+  return true;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {
   }, sb{};
@@ -127,8 +241,26 @@ bool SameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void RemoveTemporaryOnInterrupt() {
+void PrepareOutputFiles() {
+  CreationMask();
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnInterrupt);
+}
+
+int RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return 0;
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    const pid_t writer = WriterOf(name);
+    if (writer <= 0 || Runs(writer)) continue;
+    struct stat st {};
+    const std::string path = prefix + name;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
 }
 
 }  // namespace qhost

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <exception>
 #include <memory>
+#include <new>
 
 #include "tools/hostlib/atomic_output_file.h"
 #include "tools/hostlib/hosted_effect.h"
@@ -42,9 +44,7 @@ std::string WriteFailure(const std::string& path, const std::string& error) {
   return error.rfind("cannot write output", 0) == 0 ? "cannot write " + path + error.substr(19) : error;
 }
 
-}  // namespace
-
-bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& options, tJobReport* report,
+bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& options, tJobReport* report,
             std::string* error, const tJobStartFn& started) {
   tMediaReader reader;
   if (!reader.Open(job.input, error)) return false;
@@ -90,8 +90,7 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       channels = fx.NumOutputs();
     }
     tOutputFormat format;
-    if (!ChooseOutputFormat(out.path, input.encoding, options.floatSamples, channels, input.sampleRate, &format,
-                            error))
+    if (!ChooseOutputFormat(out.path, input.encoding, options.floatSamples, channels, input.sampleRate, &format, error))
       return false;
     if (!lane->file.Create(out.path, error)) return false;
     if (!lane->writer.OpenFd(lane->file.Fd(), {format.format, channels, format.sampleRate, 0}, error)) {
@@ -115,8 +114,11 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
     lanes.push_back(std::move(lane));
   }
 
-  if (report)
-    *report = {input.sampleRate, 0, lanes.empty() || !lanes[0]->effect ? 0 : lanes[0]->effect->InitialDelay(), 0};
+  if (report) {
+    *report = tJobReport();
+    report->sampleRate = input.sampleRate;
+    report->latency = lanes.empty() || !lanes[0]->effect ? 0 : lanes[0]->effect->InitialDelay();
+  }
   if (started) started(input.estimatedFrames);
   int64_t frames = 0;
   const tProgressFn counting = [&](int64_t done, int64_t total) {
@@ -142,16 +144,37 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       return false;
     }
   }
-  for (size_t i = 0; i < lanes.size(); ++i)
-    if (!lanes[i]->file.Commit(error)) {
-      *error = WriteFailure(job.outputs[i].path, *error);
-      return false;
-    }
+  std::vector<tAtomicOutputFile*> files;
+  for (auto& lane : lanes) files.push_back(&lane->file);
+  if (!CommitTogether(files, error)) {
+    // "cannot write PATH: No space left on device"
+    if (const size_t cut = error->find(": No space left"); cut != std::string::npos)
+      *error = "disk full: " + error->substr(0, cut);
+    return false;
+  }
   if (report) {
     report->frames = frames;
     report->damagedPackets = reader.DamagedPackets();
   }
   return true;
+}
+
+}  // namespace
+
+bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& options, tJobReport* report,
+            std::string* error, const tJobStartFn& started) {
+  // Whatever goes wrong ends this job only: the lanes' destructors have removed its
+  // temporaries by the time an exception arrives here.
+  try {
+    return Render(library, job, options, report, error, started);
+  } catch (const std::bad_alloc&) {
+    *error = "out of memory";
+  } catch (const std::exception& e) {
+    *error = std::string("failed: ") + e.what();
+  } catch (...) {
+    *error = "failed: unexpected error";
+  }
+  return false;
 }
 
 }  // namespace qhost

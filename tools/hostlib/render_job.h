@@ -43,6 +43,8 @@ struct tJobReport {
   int64_t frames = 0;      // as decoded: every output has as many (at its own rate)
   int latency = 0;         // the initialDelay that was removed
   int damagedPackets = 0;  // skipped while decoding
+  // What the render noticed about the input, a sentence each, without the file's name.
+  std::vector<std::string> notes;
 };
 
 // Called with the input's estimated length once it is open, before rendering.

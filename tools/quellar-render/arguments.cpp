@@ -53,7 +53,7 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
     }
     const tCommand* command = table.Find(arg);
     const bool takesValue = arg == "--plugin" || arg == "--set" || arg == "--preset" || arg == "--block" || arg == "--out" ||
-                            arg == "--format" || arg == "-j" || arg == "--jobs" || arg == "--quality" ||
+                            arg == "--format" || arg == "-j" || arg == "--jobs" || arg == "--quality" || arg == "--summary" ||
                             (command && !command->valueName.empty());
     if (!command && !takesValue) {
       *error = "unknown option '" + arg + "' (see --help)";
@@ -90,6 +90,12 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
         return false;
       }
       args->outDir = value;
+    } else if (arg == "--summary") {
+      if (value.empty()) {
+        *error = "--summary needs a file name";
+        return false;
+      }
+      args->summaryPath = value;
     } else if (arg == "--format") {
       std::string ext = value.rfind('.', 0) == 0 ? value.substr(1) : value;
       ext = qhost::ExtensionOf("." + ext);
@@ -119,6 +125,7 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       qhost::tParameterSetting setting;
       if (!qhost::ParseUserSetting(value, &setting, error)) return false;
       args->settings.push_back(setting);
+      args->setKeys.push_back(setting.key);
     }
   }
   if (args->help || args->listPresets) return true;

@@ -17,6 +17,7 @@ struct tArguments {
   std::string pluginPath;  // empty: the default plug-in beside the tool
   int blockSize = 512;
   std::vector<qhost::tParameterSetting> settings;
+  std::vector<std::string> setKeys;  // the names given with --set (a preset's are not among them)
   bool help = false;
   bool listPresets = false;  // --preset list
   // Rendering.
@@ -28,6 +29,7 @@ struct tArguments {
   bool quiet = false;         // no progress and no list of what was written
   bool floatSamples = false;  // 32-bit float PCM where the container holds it
   bool highQuality = false;   // --quality high: the offline separator instead of the plug-in
+  std::string summaryPath;    // --summary FILE: what the run did, as JSON
 };
 
 // Options may come before, between or after the positional arguments, as "--opt VALUE"

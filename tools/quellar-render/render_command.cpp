@@ -3,13 +3,15 @@
 // file (folders are searched for audio files) gives NAME.instrumental.EXT (Remove) or
 // NAME.centre.EXT (Isolate), or both with --stems, beside the input or under --out.
 // Files render side by side (-j); one that fails does not stop the others, and the run
-// ends with what was written and what failed. --quality high renders through the offline
+// ends with what was written, skipped and failed. Outputs that exist are skipped (-y
+// replaces them), so running a stopped batch again finishes it. --quality high renders through the offline
 // centre separator (tools/hostlib/separated_render.h) instead of the plug-in.
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "core/parameter_table.h"
@@ -21,14 +23,15 @@
 #include "tools/quellar-render/command_table.h"
 #include "tools/quellar-render/plugin_session.h"
 #include "tools/quellar-render/progress_bar.h"
+#include "tools/quellar-render/run_summary.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // What folders are searched for (by extension); named files are tried whatever they are.
-const char* const kAudioExtensions[] = {"wav",  "wave", "aif", "aiff", "aifc", "flac", "ogg", "oga", "opus", "mp3",
-                                        "m4a",  "mp4",  "aac", "alac", "wma",  "wv",   "ape", "mka", "webm", "caf"};
+const char* const kAudioExtensions[] = {"wav", "wave", "aif", "aiff", "aifc", "flac", "ogg", "oga", "opus", "mp3",
+                                        "m4a", "mp4",  "aac", "alac", "wma",  "wv",   "ape", "mka", "webm", "caf"};
 // The names of what this tool writes: NAME.instrumental.EXT and NAME.centre.EXT.
 constexpr const char* kRemoveStem = "instrumental";
 constexpr const char* kIsolateStem = "centre";
@@ -59,7 +62,7 @@ struct tPlannedJob {
 
 struct tPlan {
   std::vector<tPlannedJob> jobs;
-  std::vector<std::string> notAudio;       // files in folders that are not audio
+  std::vector<std::string> notAudio;        // files in folders that are not audio
   std::vector<std::string> earlierOutputs;  // files in folders this tool wrote before
 };
 
@@ -119,8 +122,8 @@ tPlan MakePlan(const tArguments& args) {
     for (const fs::path& f : files) {
       const fs::path within = f.parent_path().lexically_relative(input);
       const fs::path folder = args.outDir.empty() ? f.parent_path()
-                              : within == "." ? fs::path(args.outDir)
-                                              : fs::path(args.outDir) / within;
+                              : within == "."     ? fs::path(args.outDir)
+                                                  : fs::path(args.outDir) / within;
       AddJob(args, f, folder, &plan);
     }
   }
@@ -139,49 +142,60 @@ tPlan MakePlan(const tArguments& args) {
   return plan;
 }
 
-std::string Plural(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string FirstFew(const std::vector<std::string>& names) {
-  std::string list;
-  for (size_t i = 0; i < names.size() && i < 3; ++i) list += (i ? ", " : "") + fs::path(names[i]).filename().string();
-  if (names.size() > 3) list += ", ...";
-  return list;
-}
-
-int RunSingle(const tArguments& args, const qhost::tPluginLibrary& library) {
-  qhost::tJob job{args.positional[0], {{args.positional[1], {}}}};
+// The options every job of a run shares.
+qhost::tJobOptions JobOptions(const tArguments& args) {
   qhost::tJobOptions options;
   options.blockSize = args.blockSize;
   options.settings = args.settings;
   options.floatSamples = args.floatSamples;
   options.replace = args.force;
   options.highQuality = args.highQuality;
+  return options;
+}
+
+// Clears, once per folder the run writes into, what killed runs left there.
+int RemoveStaleTemporaries(const tPlan& plan) {
+  std::set<std::string> folders;
+  for (const auto& planned : plan.jobs)
+    for (const auto& out : planned.job.outputs) folders.insert(fs::path(out.path).parent_path().string());
+  int removed = 0;
+  for (const std::string& folder : folders) removed += qhost::RemoveStaleTemporaries(folder);
+  return removed;
+}
+
+int RunSingle(const tArguments& args, const qhost::tPluginLibrary& library) {
+  tRunSummary summary;
+  tInputRecord& record = summary.inputs.emplace_back();
+  record.input = args.positional[0];
+  qhost::tJob job{record.input, {{args.positional[1], {}}}};
+  qhost::RemoveStaleTemporaries(fs::path(args.positional[1]).parent_path().string());
+  qhost::tJobOptions options = JobOptions(args);
   tProgressDisplay display(!args.quiet, 1);
   int bar = -1;
   options.progress = [&](int64_t done, int64_t total) { display.Update(bar, done, total); };
-  qhost::tJobReport report;
   std::string error;
-  const bool ok = qhost::RunJob(library, job, options, &report, &error,
+  const bool ok = qhost::RunJob(library, job, options, &record.report, &error,
                                 [&](int64_t) { bar = display.Start(fs::path(job.input).filename().string()); });
   display.Finish();
-  if (!ok) {
+  if (ok) {
+    record.written.push_back(job.outputs.front().path);
+  } else {
     // A second name that exists is more likely a second input than an output to replace.
     if (error.rfind("output exists: ", 0) == 0) error += "; to render several files, give --out DIR";
-    return Fail(error);
+    record.failure = error;
   }
-  if (report.damagedPackets > 0)
-    std::cerr << kToolName << ": " << job.input << ": " << Plural(report.damagedPackets, "damaged packet", "damaged packets")
-              << " skipped\n";
-  return 0;
+  for (const std::string& note : record.report.notes)
+    std::cerr << kToolName << ": " << job.input << ": " << note << '\n';
+  if (!args.summaryPath.empty() && !WriteSummaryJson(args.summaryPath, summary, &error)) return Fail(error);
+  return ok ? 0 : Fail(record.failure);
 }
 
 int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
   if (args.stems) {
-    for (const auto& s : args.settings)
-      if (qhost::TableParameterOf(s.key) == quellar::kIsolate)
-        return Fail("--stems writes both modes: leave out --set " + s.key, 2);
+    // A preset's mode gives way to each stem's; a mode set by hand contradicts --stems.
+    for (const auto& key : args.setKeys)
+      if (qhost::TableParameterOf(key) == quellar::kIsolate)
+        return Fail("--stems writes both modes: leave out --set " + key, 2);
   }
   if (!args.outDir.empty()) {
     std::error_code ec;
@@ -193,40 +207,58 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
   std::vector<std::string> inputs;
   for (const auto& p : plan.jobs) inputs.push_back(p.job.input);
 
+  tRunSummary summary;
+  summary.notAudio = plan.notAudio;
+  summary.earlierOutputs = plan.earlierOutputs;
+  summary.staleTemporaries = RemoveStaleTemporaries(plan);
+  summary.inputs.resize(plan.jobs.size());
+
   const int count = static_cast<int>(plan.jobs.size());
   const int cores = std::max(1u, std::thread::hardware_concurrency());
   const int workers = std::min(count, args.jobs > 0 ? args.jobs : std::min(cores, kMaxJobs));
   tProgressDisplay display(!args.quiet, count);
-  std::vector<std::string> failures(plan.jobs.size());
-  std::vector<int> damaged(plan.jobs.size(), 0);
   std::atomic<int> next{0};
   auto work = [&] {
     for (int i; (i = next++) < count;) {
       tPlannedJob& planned = plan.jobs[static_cast<size_t>(i)];
-      const std::string name = planned.job.input;
-      if (planned.failure.empty()) {
-        qhost::tJobOptions options;
-        options.blockSize = args.blockSize;
-        options.settings = args.settings;
-        options.floatSamples = args.floatSamples;
-        options.replace = args.force;
+      tInputRecord& record = summary.inputs[static_cast<size_t>(i)];
+      record.input = planned.job.input;
+      record.failure = planned.failure;
+      // Outputs already there are left alone (a run again after an interruption writes
+      // only what is missing); -y replaces them.
+      qhost::tJob job = planned.job;
+      if (record.failure.empty() && !args.force) {
+        job.outputs.clear();
+        for (const auto& out : planned.job.outputs) {
+          std::error_code ec;
+          if (fs::exists(fs::symlink_status(out.path, ec)) && !fs::is_directory(out.path, ec))
+            record.skipped.push_back(out.path);
+          else
+            job.outputs.push_back(out);
+        }
+      }
+      if (record.failure.empty() && !job.outputs.empty()) {
+        qhost::tJobOptions options = JobOptions(args);
         options.protectedPaths = inputs;
-        options.highQuality = args.highQuality;
         int bar = -1;
         options.progress = [&](int64_t done, int64_t total) { display.Update(bar, done, total); };
         std::error_code ec;
-        fs::create_directories(fs::path(planned.job.outputs.front().path).parent_path(), ec);
-        qhost::tJobReport report;
+        fs::create_directories(fs::path(job.outputs.front().path).parent_path(), ec);
         std::string error;
-        const bool ok = qhost::RunJob(library, planned.job, options, &report, &error,
-                                      [&](int64_t) { bar = display.Start(name); });
-        if (bar >= 0) display.End(bar); else display.End(display.Start(name));
-        if (!ok) planned.failure = error;
-        damaged[static_cast<size_t>(i)] = report.damagedPackets;
+        const bool ok = qhost::RunJob(library, job, options, &record.report, &error,
+                                      [&](int64_t) { bar = display.Start(record.input); });
+        if (bar >= 0)
+          display.End(bar);
+        else
+          display.End(display.Start(record.input));
+        if (ok)
+          for (const auto& out : job.outputs) record.written.push_back(out.path);
+        else
+          record.failure = error;
       } else {
-        display.End(display.Start(name));
+        display.End(display.Start(record.input));
       }
-      if (!planned.failure.empty()) display.Print(std::string(kToolName) + ": " + name + ": " + planned.failure);
+      if (!record.failure.empty()) display.Print(std::string(kToolName) + ": " + record.input + ": " + record.failure);
     }
   };
   std::vector<std::thread> threads;
@@ -235,44 +267,19 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
   for (auto& t : threads) t.join();
   display.Finish();
 
-  std::vector<std::string> written;
-  size_t failed = 0;
-  for (size_t i = 0; i < plan.jobs.size(); ++i) {
-    if (!plan.jobs[i].failure.empty()) {
-      ++failed;
-      continue;
-    }
-    for (const auto& out : plan.jobs[i].job.outputs) written.push_back(out.path);
+  PrintSummary(std::cout, summary, args.quiet);
+  if (!args.summaryPath.empty()) {
+    std::string error;
+    if (!WriteSummaryJson(args.summaryPath, summary, &error)) return Fail(error);
   }
-  if (!args.quiet) {
-    std::cout << "Wrote " << Plural(written.size(), "file", "files") << " from "
-              << Plural(plan.jobs.size() - failed, "input", "inputs") << (written.empty() ? "." : ":") << '\n';
-    for (const auto& w : written) std::cout << "  " << w << '\n';
-  }
-  for (size_t i = 0; i < plan.jobs.size(); ++i)
-    if (damaged[i] > 0)
-      std::cout << "Skipped " << Plural(static_cast<size_t>(damaged[i]), "damaged packet", "damaged packets")
-                << " in " << plan.jobs[i].job.input << '\n';
-  if (!plan.notAudio.empty())
-    std::cout << "Left out " << Plural(plan.notAudio.size(), "file that is not audio", "files that are not audio")
-              << ": " << FirstFew(plan.notAudio) << '\n';
-  if (!plan.earlierOutputs.empty())
-    std::cout << "Left out " << Plural(plan.earlierOutputs.size(), "output", "outputs") << " of an earlier run: "
-              << FirstFew(plan.earlierOutputs) << '\n';
-  if (failed > 0) {
-    std::cout << "Failed " << failed << " of " << Plural(plan.jobs.size(), "input", "inputs") << ":\n";
-    for (const auto& p : plan.jobs)
-      if (!p.failure.empty()) std::cout << "  " << p.job.input << ": " << p.failure << '\n';
-  }
-  std::cout.flush();
-  return failed > 0 ? 1 : 0;
+  return summary.Failed() > 0 ? 1 : 0;
 }
 
 int RunRender(const tArguments& args) {
   std::string error;
   qhost::tPluginLibrary library;  // not needed by --quality high
   if (!args.highQuality && !LoadPlugin(args, &library, &error)) return Fail(error);
-  qhost::RemoveTemporaryOnInterrupt();
+  qhost::PrepareOutputFiles();
   const bool single = args.outDir.empty() && !args.stems && args.format.empty() && args.positional.size() == 2;
   return single ? RunSingle(args, library) : RunBatch(args, library);
 }
@@ -280,9 +287,10 @@ int RunRender(const tArguments& args) {
 const tCommandRegistration kRender(
     {"", "", 1, 1 << 20,
      "IN OUT | IN... [--stems] [--out DIR] [-j N] [-y] [--quality default|high] [--set NAME=VALUE]... [--plugin PATH] "
-     "[--block N]",
+     "[--block N] [--summary FILE.json]",
      "render IN into OUT (.wav .flac .aiff .ogg .opus .mp3), or each IN (files or folders) into "
-     "NAME.instrumental.EXT or NAME.centre.EXT, or both with --stems; --quality high separates offline, "
+     "NAME.instrumental.EXT or NAME.centre.EXT, or both with --stems (outputs that exist are skipped; -y "
+     "replaces them); --quality high separates offline, "
      "more cleanly and more slowly, without the plug-in",
      RunRender});
 

@@ -1,0 +1,120 @@
+#include "tools/quellar-render/run_summary.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "tools/hostlib/atomic_output_file.h"
+#include "tools/quellar-render/command_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Plural(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string FirstFew(const std::vector<std::string>& names) {
+  std::string list;
+  for (size_t i = 0; i < names.size() && i < 3; ++i) list += (i ? ", " : "") + fs::path(names[i]).filename().string();
+  if (names.size() > 3) list += ", ...";
+  return list;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string q = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      q += '\\';
+      q += c;
+    } else if (u < 0x20) {
+      static const char* const kHex = "0123456789abcdef";
+      q += "\\u00";
+      q += kHex[u >> 4];
+      q += kHex[u & 15];
+    } else {
+      q += c;
+    }
+  }
+  return q + "\"";
+}
+
+std::string List(const std::vector<std::string>& items) {
+  std::string s = "[";
+  for (size_t i = 0; i < items.size(); ++i) s += (i ? ", " : "") + Quoted(items[i]);
+  return s + "]";
+}
+
+}  // namespace
+
+int tRunSummary::Failed() const {
+  int n = 0;
+  for (const tInputRecord& r : inputs) n += r.failure.empty() ? 0 : 1;
+  return n;
+}
+
+void PrintSummary(std::ostream& out, const tRunSummary& summary, bool quiet) {
+  std::vector<std::string> written, skipped;
+  size_t rendered = 0;
+  for (const tInputRecord& r : summary.inputs) {
+    written.insert(written.end(), r.written.begin(), r.written.end());
+    skipped.insert(skipped.end(), r.skipped.begin(), r.skipped.end());
+    rendered += r.written.empty() ? 0 : 1;
+  }
+  if (!quiet) {
+    out << "Wrote " << Plural(written.size(), "file", "files") << " from " << Plural(rendered, "input", "inputs")
+        << (written.empty() ? "." : ":") << '\n';
+    for (const auto& w : written) out << "  " << w << '\n';
+  }
+  if (!skipped.empty())
+    out << "Skipped " << Plural(skipped.size(), "output that exists", "outputs that exist")
+        << " (-y replaces them): " << FirstFew(skipped) << '\n';
+  for (const tInputRecord& r : summary.inputs)
+    for (const std::string& note : r.report.notes) out << "Note: " << r.input << ": " << note << '\n';
+  if (!summary.notAudio.empty())
+    out << "Left out " << Plural(summary.notAudio.size(), "file that is not audio", "files that are not audio") << ": "
+        << FirstFew(summary.notAudio) << '\n';
+  if (!summary.earlierOutputs.empty())
+    out << "Left out " << Plural(summary.earlierOutputs.size(), "output", "outputs")
+        << " of an earlier run: " << FirstFew(summary.earlierOutputs) << '\n';
+  if (summary.staleTemporaries > 0)
+    out << "Removed " << Plural(static_cast<size_t>(summary.staleTemporaries), "unfinished file", "unfinished files")
+        << " left by an interrupted run\n";
+  if (const int failed = summary.Failed(); failed > 0) {
+    out << "Failed " << failed << " of " << Plural(summary.inputs.size(), "input", "inputs") << ":\n";
+    for (const tInputRecord& r : summary.inputs)
+      if (!r.failure.empty()) out << "  " << r.input << ": " << r.failure << '\n';
+  }
+  out.flush();
+}
+
+bool WriteSummaryJson(const std::string& path, const tRunSummary& summary, std::string* error) {
+  std::ostringstream j;
+  j << "{\n  \"tool\": " << Quoted(kToolName) << ",\n  \"inputs\": [";
+  for (size_t i = 0; i < summary.inputs.size(); ++i) {
+    const tInputRecord& r = summary.inputs[i];
+    const char* status = !r.failure.empty() ? "failed" : r.written.empty() ? "skipped" : "rendered";
+    j << (i ? "," : "") << "\n    {\"input\": " << Quoted(r.input) << ", \"status\": \"" << status << "\"";
+    j << ",\n     \"written\": " << List(r.written) << ", \"skipped\": " << List(r.skipped);
+    if (!r.failure.empty()) j << ",\n     \"error\": " << Quoted(r.failure);
+    j << ",\n     \"notes\": " << List(r.report.notes) << "}";
+  }
+  j << "\n  ],\n  \"not_audio\": " << List(summary.notAudio)
+    << ",\n  \"earlier_outputs\": " << List(summary.earlierOutputs) << ",\n  \"failed\": " << summary.Failed()
+    << "\n}\n";
+  const std::string text = j.str();
+  qhost::tAtomicOutputFile file;
+  if (!file.Create(path, error)) return false;
+  for (size_t at = 0; at < text.size();) {
+    const ssize_t n = write(file.Fd(), text.data() + at, text.size() - at);
+    if (n <= 0) {
+      *error = "cannot write " + path;
+      return false;
+    }
+    at += static_cast<size_t>(n);
+  }
+  return file.Commit(error);
+}
