@@ -2,12 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "tools/hostlib/atomic_output_file.h"
+#include "tools/hostlib/float_spool.h"
 #include "tools/hostlib/hosted_effect.h"
 #include "tools/hostlib/media_file.h"
 #include "tools/hostlib/output_format.h"
+#include "tools/hostlib/output_stage.h"
 #include "tools/hostlib/separated_render.h"
 #include "tools/hostlib/sound_file.h"
 
@@ -25,15 +29,31 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// One output on its way: the instance (none in high quality), the temporary file, its writer and, where the
-// encoder needs another rate, the converter in front of it.
+// One output on its way: the instance (none in high quality), the temporary file, its writer, the output
+// stage in front of it and, where the encoder needs another rate, the converter in front of that; with
+// normalisation the render goes into a spool first.
 struct tLane {
   std::unique_ptr<tHostedEffect> effect;
   tAtomicOutputFile file;
   tSoundFileWriter writer;
+  std::unique_ptr<tOutputStage> stage;
   std::unique_ptr<tRateConverter> converter;
-  tFrameSink* sink = nullptr;
+  tFrameSink* chain = nullptr;  // what writes the file: the converter or the stage
+  tFloatSpool spool;
+  tFrameSink* sink = nullptr;  // what the render writes into: the spool or the chain
 };
+
+// The gain that brings the loudest of the lanes' spooled peaks to `levelDb` (or to the
+// most an encoding holds, if that is lower); 1 when they are below it already.
+float NormalizingGain(const std::vector<std::unique_ptr<tLane>>& lanes, double levelDb) {
+  double target = std::pow(10.0, levelDb / 20), peak = 0;
+  for (const auto& lane : lanes) {
+    target = std::min(target, lane->stage->Ceiling());
+    peak = std::max(peak, double(lane->spool.Peak()));
+  }
+  target *= 1 - 1e-6;  // the product in float may round up by a step
+  return peak > target ? static_cast<float>(target / peak) : 1.0f;
+}
 
 // A write error in words a user acts on: a full disk says so.
 std::string WriteFailure(const std::string& path, const std::string& error) {
@@ -100,10 +120,16 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
     }
     lane->writer.SetTags(input.title, input.artist);
     if (format.compression >= 0) lane->writer.SetCompression(format.compression);
-    lane->sink = &lane->writer;
+    lane->stage = std::make_unique<tOutputStage>(lane->writer, format.format, static_cast<uint32_t>(lanes.size()));
+    lane->chain = lane->stage.get();
     if (format.sampleRate != input.sampleRate) {
-      lane->converter = std::make_unique<tRateConverter>(lane->writer, input.sampleRate, format.sampleRate);
-      lane->sink = lane->converter.get();
+      lane->converter = std::make_unique<tRateConverter>(*lane->stage, input.sampleRate, format.sampleRate);
+      lane->chain = lane->converter.get();
+    }
+    lane->sink = lane->chain;
+    if (options.normalize) {
+      if (!lane->spool.Create(out.path, channels, error)) return false;
+      lane->sink = &lane->spool;
     }
     if (options.highQuality) {
       tSeparatedOutput o{lane->sink, options.settings};
@@ -135,8 +161,13 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
     *error = reader.Failure();
     return false;
   }
+  const float gain = options.normalize ? NormalizingGain(lanes, options.normalizeDb) : 1.0f;
   for (size_t i = 0; i < lanes.size(); ++i) {
     tLane& lane = *lanes[i];
+    if (options.normalize && !lane.spool.Replay(*lane.chain, gain, error)) {
+      *error = WriteFailure(job.outputs[i].path, *error);
+      return false;
+    }
     if ((lane.converter && !lane.converter->Flush(error)) || !lane.writer.Close(error)) {
       *error = WriteFailure(job.outputs[i].path, *error);
       return false;
@@ -150,6 +181,12 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   if (report) {
     report->frames = frames;
     report->damagedPackets = reader.DamagedPackets();
+    for (size_t i = 0; i < lanes.size(); ++i) {
+      const tLane& lane = *lanes[i];
+      const float peak = options.normalize ? lane.spool.Peak() : lane.stage->Peak();
+      report->outputs.push_back(
+          {job.outputs[i].path, lane.stage->ClippedSamples(), PeakDb(peak), gain == 1.0f ? 0.0 : PeakDb(gain)});
+    }
   }
   return true;
 }

@@ -18,6 +18,7 @@
 #include "tools/hostlib/render_job.h"
 #include "tools/hostlib/user_values.h"
 #include "tools/quellar-render/arguments.h"
+#include "tools/quellar-render/clip_note.h"
 #include "tools/quellar-render/command_table.h"
 #include "tools/quellar-render/plugin_session.h"
 #include "tools/quellar-render/progress_bar.h"
@@ -158,6 +159,8 @@ int RunSingle(const tArguments& args, const qhost::tPluginLibrary& library) {
   options.floatSamples = args.floatSamples;
   options.replace = args.force;
   options.highQuality = args.highQuality;
+  options.normalize = args.normalize;
+  options.normalizeDb = args.normalizeDb;
   tProgressDisplay display(!args.quiet, 1);
   int bar = -1;
   options.progress = [&](int64_t done, int64_t total) { display.Update(bar, done, total); };
@@ -174,7 +177,9 @@ int RunSingle(const tArguments& args, const qhost::tPluginLibrary& library) {
   if (report.damagedPackets > 0)
     std::cerr << kToolName << ": " << job.input << ": " << Plural(report.damagedPackets, "damaged packet", "damaged packets")
               << " skipped\n";
-  return 0;
+  for (const auto& out : report.outputs)
+    if (const std::string note = ClipNote(out); !note.empty()) std::cerr << note << '\n';
+  return 0;  // clipping is a warning
 }
 
 int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
@@ -199,6 +204,7 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
   tProgressDisplay display(!args.quiet, count);
   std::vector<std::string> failures(plan.jobs.size());
   std::vector<int> damaged(plan.jobs.size(), 0);
+  std::vector<size_t> clipped(plan.jobs.size(), 0);  // outputs with clipped samples
   std::atomic<int> next{0};
   auto work = [&] {
     for (int i; (i = next++) < count;) {
@@ -212,6 +218,8 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
         options.replace = args.force;
         options.protectedPaths = inputs;
         options.highQuality = args.highQuality;
+        options.normalize = args.normalize;
+        options.normalizeDb = args.normalizeDb;
         int bar = -1;
         options.progress = [&](int64_t done, int64_t total) { display.Update(bar, done, total); };
         std::error_code ec;
@@ -223,6 +231,11 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
         if (bar >= 0) display.End(bar); else display.End(display.Start(name));
         if (!ok) planned.failure = error;
         damaged[static_cast<size_t>(i)] = report.damagedPackets;
+        for (const auto& out : report.outputs)
+          if (const std::string note = ClipNote(out); !note.empty()) {
+            display.Print(note);
+            ++clipped[static_cast<size_t>(i)];
+          }
       } else {
         display.End(display.Start(name));
       }
@@ -253,6 +266,10 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
     if (damaged[i] > 0)
       std::cout << "Skipped " << Plural(static_cast<size_t>(damaged[i]), "damaged packet", "damaged packets")
                 << " in " << plan.jobs[i].job.input << '\n';
+  size_t clippedFiles = 0;
+  for (size_t n : clipped) clippedFiles += n;
+  if (const std::string line = ClipSummary(clippedFiles, written.size()); !line.empty())
+    std::cout << line << '\n';
   if (!plan.notAudio.empty())
     std::cout << "Left out " << Plural(plan.notAudio.size(), "file that is not audio", "files that are not audio")
               << ": " << FirstFew(plan.notAudio) << '\n';
@@ -279,7 +296,8 @@ int RunRender(const tArguments& args) {
 
 const tCommandRegistration kRender(
     {"", "", 1, 1 << 20,
-     "IN OUT | IN... [--stems] [--out DIR] [-j N] [-y] [--quality default|high] [--set NAME=VALUE]... [--plugin PATH] "
+     "IN OUT | IN... [--stems] [--out DIR] [-j N] [-y] [--quality default|high] [--normalize[=LEVEL]] [--set NAME=VALUE]... "
+     "[--plugin PATH] "
      "[--block N]",
      "render IN into OUT (.wav .flac .aiff .ogg .opus .mp3), or each IN (files or folders) into "
      "NAME.instrumental.EXT or NAME.centre.EXT, or both with --stems; --quality high separates offline, "
