@@ -95,7 +95,7 @@ TEST_P(RenderClipReport, ClippingIsCountedAndSaid) {
   const std::string out = dir_ / c.outName;
   const auto run = tooltest::Run(QUELLAR_RENDER_PATH, With(With({dir_ / "in.wav", out}, Pass("+12dB")), c.extra));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(dir_.List(), (std::vector<std::string>{c.outName, "in.wav"}));  // no temporary left
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"in.wav", c.outName}));  // no temporary left
   const double peakDb = 20 * std::log10(PeakOf(in_) * kGain12);
   const tNote note = NoteFor(run.err, out);
   if (c.clips) {
@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, RenderClipReport,
 // A batch says it under the file and counts the clipped files at the end.
 TEST_F(RenderClip, BatchSaysItUnderTheFileAndInTheSummary) {
   tooltest::WriteAudio(dir_ / "quiet.wav", tooltest::MakeSignal(kWav | kPcm16, 44100, 2, 5000, 0.05f));
-  const auto run =
-      tooltest::Run(QUELLAR_RENDER_PATH, With({dir_ / "in.wav", dir_ / "quiet.wav", "-j", "1"}, Pass("+12dB")));
+  const auto run = tooltest::Run(
+      QUELLAR_RENDER_PATH, With({dir_ / "in.wav", dir_ / "quiet.wav", "--format", "wav", "-j", "1"}, Pass("+12dB")));
   ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
   EXPECT_GT(NoteFor(run.err, dir_ / "in.instrumental.wav").count, 1000) << run.err;
   EXPECT_EQ(NoteFor(run.err, dir_ / "quiet.instrumental.wav").count, -1) << run.err;
@@ -160,7 +160,7 @@ TEST_P(RenderNormalize, PeakIsAtTheLevelAndNothingClips) {
   const auto run = tooltest::Run(QUELLAR_RENDER_PATH, With(With({dir_ / "in.wav", out}, Pass("+12dB")), c.option));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(dir_.List(), (std::vector<std::string>{c.outName, "in.wav"}));
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"in.wav", c.outName}));
   const tAudio got = tooltest::ReadAudio(out);
   EXPECT_EQ(got.Frames(), in_.Frames());
   EXPECT_NEAR(PeakOf(got), std::pow(10.0, c.levelDb / 20), 1.5 * c.step + 1e-5);
@@ -181,15 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
                     tNormalizeCase{"LevelFlac16", {"--normalize=-2"}, -2.0, "out.flac", 1.0 / 32768}),
     [](const testing::TestParamInfo<tNormalizeCase>& info) { return std::string(info.param.name); });
 
-// A quiet input is left as it was: --normalize only lowers.
+// A quiet render is left as it was, to the byte: --normalize only lowers.
 TEST(RenderNormalizeQuiet, IsNotRaised) {
   tooltest::tTempDir dir;
-  tooltest::WriteAudio(dir / "in.wav", tooltest::MakeSignal(kWav | kFloat, 44100, 2, 5000, 0.2f));
-  const tAudio in = tooltest::ReadAudio(dir / "in.wav");
-  const auto run = tooltest::Run(QUELLAR_RENDER_PATH,
-                                 With({dir / "in.wav", dir / "out.wav", "--float", "--normalize"}, Pass("0dB")));
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(tooltest::ReadAudio(dir / "out.wav").channels, in.channels);
+  tooltest::WriteAudio(dir / "in.wav", tooltest::MakeSignal(kWav | kPcm16, 44100, 2, 5000, 0.2f));
+  for (const auto& [name, option] :
+       {std::pair<const char*, const char*>{"plain.wav", "-q"}, {"normal.wav", "--normalize"}}) {
+    const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {dir / "in.wav", dir / name, option});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+  EXPECT_EQ(tooltest::ReadBytes(dir / "normal.wav"), tooltest::ReadBytes(dir / "plain.wav"));
 }
 
 // One gain for both stems: each is the unnormalised stem times the same factor, so
