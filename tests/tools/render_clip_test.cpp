@@ -229,6 +229,25 @@ TEST(RenderNormalizeStems, OneGainServesBothStems) {
   EXPECT_LT(testsupport::Energy(sumError), 1e-6);
 }
 
+// Opus takes 48 kHz: the peak is measured after the rate converter, whose ringing on a
+// square wave goes past the level it was given, so the encoder is given nothing beyond
+// full scale. The codec rings too: decoded, a square wave peaks about 1 dB above the level.
+TEST(RenderNormalizeResampled, PeakIsMeasuredAtTheEncodersRate) {
+  tooltest::tTempDir dir;
+  tAudio in{kWav | kPcm16, 44100, {{}, {}}};
+  for (size_t i = 0; i < 44100; ++i) {
+    in.channels[0].push_back((i / 50) % 2 ? 0.9f : -0.9f);
+    in.channels[1].push_back((i / 73) % 2 ? 0.9f : -0.9f);
+  }
+  tooltest::WriteAudio(dir / "in.wav", in);
+  const auto run =
+      tooltest::Run(QUELLAR_RENDER_PATH, With({dir / "in.wav", dir / "out.opus", "--normalize"}, Pass("+6dB")));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.wav", "out.opus"}));
+  EXPECT_NEAR(20 * std::log10(PeakOf(tooltest::DecodeAudio(dir / "out.opus"))), -1.0, 1.5);
+}
+
 // --normalize's level is checked before anything is rendered.
 TEST(RenderNormalizeLevel, BadLevelsAreRefused) {
   tooltest::tTempDir dir;

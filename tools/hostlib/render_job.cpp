@@ -29,18 +29,17 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// One output on its way: the instance (none in high quality), the temporary file, its writer, the output
-// stage in front of it and, where the encoder needs another rate, the converter in front of that; with
-// normalisation the render goes into a spool first.
+// One output on its way: the instance (none in high quality), the temporary file, its writer and the output
+// stage in front of it; with normalisation a spool in front of that, and where the encoder needs another
+// rate, the converter in front of all (so that the spool measures the peak the encoder is given).
 struct tLane {
   std::unique_ptr<tHostedEffect> effect;
   tAtomicOutputFile file;
   tSoundFileWriter writer;
   std::unique_ptr<tOutputStage> stage;
   std::unique_ptr<tRateConverter> converter;
-  tFrameSink* chain = nullptr;  // what writes the file: the converter or the stage
   tFloatSpool spool;
-  tFrameSink* sink = nullptr;  // what the render writes into: the spool or the chain
+  tFrameSink* sink = nullptr;  // what the render writes into: the converter, the spool or the stage
 };
 
 // The gain that brings the loudest of the lanes' spooled peaks to `levelDb` (or to the
@@ -121,15 +120,14 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
     lane->writer.SetTags(input.title, input.artist);
     if (format.compression >= 0) lane->writer.SetCompression(format.compression);
     lane->stage = std::make_unique<tOutputStage>(lane->writer, format.format, static_cast<uint32_t>(lanes.size()));
-    lane->chain = lane->stage.get();
-    if (format.sampleRate != input.sampleRate) {
-      lane->converter = std::make_unique<tRateConverter>(*lane->stage, input.sampleRate, format.sampleRate);
-      lane->chain = lane->converter.get();
-    }
-    lane->sink = lane->chain;
+    lane->sink = lane->stage.get();
     if (options.normalize) {
       if (!lane->spool.Create(out.path, channels, error)) return false;
       lane->sink = &lane->spool;
+    }
+    if (format.sampleRate != input.sampleRate) {
+      lane->converter = std::make_unique<tRateConverter>(*lane->sink, input.sampleRate, format.sampleRate);
+      lane->sink = lane->converter.get();
     }
     if (options.highQuality) {
       tSeparatedOutput o{lane->sink, options.settings};
@@ -142,7 +140,7 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   }
 
   if (report)
-    *report = {input.sampleRate, 0, lanes.empty() || !lanes[0]->effect ? 0 : lanes[0]->effect->InitialDelay(), 0};
+    *report = {input.sampleRate, 0, lanes.empty() || !lanes[0]->effect ? 0 : lanes[0]->effect->InitialDelay(), 0, {}};
   if (started) started(input.estimatedFrames);
   int64_t frames = 0;
   const tProgressFn counting = [&](int64_t done, int64_t total) {
@@ -161,14 +159,15 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
     *error = reader.Failure();
     return false;
   }
-  const float gain = options.normalize ? NormalizingGain(lanes, options.normalizeDb) : 1.0f;
-  for (size_t i = 0; i < lanes.size(); ++i) {
-    tLane& lane = *lanes[i];
-    if (options.normalize && !lane.spool.Replay(*lane.chain, gain, error)) {
+  for (size_t i = 0; i < lanes.size(); ++i)
+    if (lanes[i]->converter && !lanes[i]->converter->Flush(error)) {
       *error = WriteFailure(job.outputs[i].path, *error);
       return false;
     }
-    if ((lane.converter && !lane.converter->Flush(error)) || !lane.writer.Close(error)) {
+  const float gain = options.normalize ? NormalizingGain(lanes, options.normalizeDb) : 1.0f;
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    tLane& lane = *lanes[i];
+    if ((options.normalize && !lane.spool.Replay(*lane.stage, gain, error)) || !lane.writer.Close(error)) {
       *error = WriteFailure(job.outputs[i].path, *error);
       return false;
     }

@@ -50,7 +50,7 @@ struct tOutputReport {
   std::string path;
   // Samples beyond what the encoding holds: clamped in PCM; kept when lossy, but players clip them.
   int64_t clippedSamples = 0;
-  double peakDb = -INFINITY;  // of the samples as rendered, before any normalisation
+  double peakDb = -INFINITY;  // of the samples as rendered (at the encoder's rate), before any normalisation
   double gainDb = 0;          // the normalisation applied
 };
 
