@@ -48,7 +48,7 @@ TEST(RenderJobFailure, MemoryRunningOutAnywhereEndsTheJobCleanly) {
   qhost::tJobOptions options;
   options.highQuality = true;
   int failed = 0;
-  for (long at = 1;; at += at < 64 ? 1 : at / 4) {
+  for (long at = 1; at < 100000000; at += at < 64 ? 1 : at / 4) {
     SCOPED_TRACE(at);
     qhost::tJobReport report;
     std::string error;
@@ -58,7 +58,7 @@ TEST(RenderJobFailure, MemoryRunningOutAnywhereEndsTheJobCleanly) {
     tFailFrom = 0;
     if (ok) break;  // past the job's last allocation
     ++failed;
-    EXPECT_EQ(error, "out of memory");
+    ASSERT_EQ(error, "out of memory");
     EXPECT_EQ(dir.List(), before);
   }
   EXPECT_GT(failed, 20);

@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
 #include "tools/hostlib/atomic_output_file.h"
+#include "tools/hostlib/float_spool.h"
 #include "tools/hostlib/hosted_effect.h"
 #include "tools/hostlib/media_file.h"
 #include "tools/hostlib/output_format.h"
+#include "tools/hostlib/output_stage.h"
 #include "tools/hostlib/separated_render.h"
 #include "tools/hostlib/sound_file.h"
 
@@ -27,15 +31,30 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// One output on its way: the instance (none in high quality), the temporary file, its writer and, where the
-// encoder needs another rate, the converter in front of it.
+// One output on its way: the instance (none in high quality), the temporary file, its writer and the output
+// stage in front of it; with normalisation a spool in front of that, and where the encoder needs another
+// rate, the converter in front of all (so that the spool measures the peak the encoder is given).
 struct tLane {
   std::unique_ptr<tHostedEffect> effect;
   tAtomicOutputFile file;
   tSoundFileWriter writer;
+  std::unique_ptr<tOutputStage> stage;
   std::unique_ptr<tRateConverter> converter;
-  tFrameSink* sink = nullptr;
+  tFloatSpool spool;
+  tFrameSink* sink = nullptr;  // what the render writes into: the converter, the spool or the stage
 };
+
+// The gain that brings the loudest of the lanes' spooled peaks to `levelDb` (or to the
+// most an encoding holds, if that is lower); 1 when they are below it already.
+float NormalizingGain(const std::vector<std::unique_ptr<tLane>>& lanes, double levelDb) {
+  double target = std::pow(10.0, levelDb / 20), peak = 0;
+  for (const auto& lane : lanes) {
+    target = std::min(target, lane->stage->Ceiling());
+    peak = std::max(peak, double(lane->spool.Peak()));
+  }
+  target *= 1 - 1e-6;  // the product in float may round up by a step
+  return peak > target ? static_cast<float>(target / peak) : 1.0f;
+}
 
 // A write error in words a user acts on: a full disk says so.
 std::string WriteFailure(const std::string& path, const std::string& error) {
@@ -99,9 +118,14 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
     }
     lane->writer.SetTags(input.title, input.artist);
     if (format.compression >= 0) lane->writer.SetCompression(format.compression);
-    lane->sink = &lane->writer;
+    lane->stage = std::make_unique<tOutputStage>(lane->writer, format.format, static_cast<uint32_t>(lanes.size()));
+    lane->sink = lane->stage.get();
+    if (options.normalize) {
+      if (!lane->spool.Create(out.path, channels, error)) return false;
+      lane->sink = &lane->spool;
+    }
     if (format.sampleRate != input.sampleRate) {
-      lane->converter = std::make_unique<tRateConverter>(lane->writer, input.sampleRate, format.sampleRate);
+      lane->converter = std::make_unique<tRateConverter>(*lane->sink, input.sampleRate, format.sampleRate);
       lane->sink = lane->converter.get();
     }
     if (options.highQuality) {
@@ -137,12 +161,29 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
     *error = reader.Failure();
     return false;
   }
-  for (size_t i = 0; i < lanes.size(); ++i) {
-    tLane& lane = *lanes[i];
-    if ((lane.converter && !lane.converter->Flush(error)) || !lane.writer.Close(error)) {
+  for (size_t i = 0; i < lanes.size(); ++i)
+    if (lanes[i]->converter && !lanes[i]->converter->Flush(error)) {
       *error = WriteFailure(job.outputs[i].path, *error);
       return false;
     }
+  const float gain = options.normalize ? NormalizingGain(lanes, options.normalizeDb) : 1.0f;
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    tLane& lane = *lanes[i];
+    if ((options.normalize && !lane.spool.Replay(*lane.stage, gain, error)) || !lane.writer.Close(error)) {
+      *error = WriteFailure(job.outputs[i].path, *error);
+      return false;
+    }
+  }
+  // Everything that allocates happens before the outputs are committed: once they are,
+  // the job has succeeded.
+  tJobReport done = report ? *report : tJobReport();
+  done.frames = frames;
+  done.damagedPackets = reader.DamagedPackets();
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    const tLane& lane = *lanes[i];
+    const float peak = options.normalize ? lane.spool.Peak() : lane.stage->Peak();
+    done.outputs.push_back(
+        {job.outputs[i].path, lane.stage->ClippedSamples(), PeakDb(peak), gain == 1.0f ? 0.0 : PeakDb(gain)});
   }
   std::vector<tAtomicOutputFile*> files;
   for (auto& lane : lanes) files.push_back(&lane->file);
@@ -152,10 +193,7 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       *error = "disk full: " + error->substr(0, cut);
     return false;
   }
-  if (report) {
-    report->frames = frames;
-    report->damagedPackets = reader.DamagedPackets();
-  }
+  if (report) *report = std::move(done);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // With highQuality the offline separator takes the instances' place.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,21 @@ struct tJobOptions {
   // Render through the offline centre separator instead of the plug-in (separated_render.h);
   // the library is then not used.
   bool highQuality = false;
+  // Peak normalisation: every output is rendered into a float temporary beside it first,
+  // and written scaled so that the loudest sample of all the job's outputs (one gain for
+  // all, so stems still add up to the input) is at normalizeDb dBFS at most. Only
+  // lowers: an output already below the level is written as it was rendered.
+  bool normalize = false;
+  double normalizeDb = -1.0;
+};
+
+// What became of one output's samples.
+struct tOutputReport {
+  std::string path;
+  // Samples beyond what the encoding holds: clamped in PCM; kept when lossy, but players clip them.
+  int64_t clippedSamples = 0;
+  double peakDb = -INFINITY;  // of the samples as rendered (at the encoder's rate), before any normalisation
+  double gainDb = 0;          // the normalisation applied
 };
 
 struct tJobReport {
@@ -45,6 +61,7 @@ struct tJobReport {
   int damagedPackets = 0;  // skipped while decoding
   // What the render noticed about the input, a sentence each, without the file's name.
   std::vector<std::string> notes;
+  std::vector<tOutputReport> outputs;  // one per output of the job, in order; filled when it succeeded
 };
 
 // Called with the input's estimated length once it is open, before rendering.

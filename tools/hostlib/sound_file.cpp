@@ -128,6 +128,15 @@ bool tSoundFileWriter::Write(const float* interleaved, int64_t frames, std::stri
   return true;
 }
 
+bool tSoundFileWriter::WriteInt(const int32_t* interleaved, int64_t frames, std::string* error) {
+  static_assert(sizeof(int) == sizeof(int32_t));
+  if (sf_writef_int(file_, reinterpret_cast<const int*>(interleaved), frames) != frames) {
+    *error = std::string("cannot write output: ") + sf_strerror(file_);
+    return false;
+  }
+  return true;
+}
+
 bool tSoundFileWriter::Close(std::string* error) {
   if (!file_) return true;
   sf_write_sync(file_);

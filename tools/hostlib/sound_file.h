@@ -68,6 +68,9 @@ class tSoundFileWriter final : public tFrameSink {
 
   int Channels() const override { return channels_; }
   bool Write(const float* interleaved, int64_t frames, std::string* error) override;
+  // Integer samples left-aligned in 32 bits: a file of B bits stores each one's top B
+  // bits as they are (WAV's unsigned 8 bits offset by 128), with no scaling.
+  bool WriteInt(const int32_t* interleaved, int64_t frames, std::string* error);
 
  private:
   bool Opened(const std::string& what, std::string* error);

@@ -1,5 +1,6 @@
 #include "tools/quellar-render/arguments.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "tools/hostlib/output_format.h"
@@ -13,6 +14,24 @@ bool ParseBlockSize(const std::string& text, int* blockSize) {
   const auto [ptr, ec] = std::from_chars(text.data(), end, v);
   if (text.empty() || ec != std::errc() || ptr != end || v < 1 || v > qhost::kMaxBlockSize) return false;
   *blockSize = v;
+  return true;
+}
+
+bool ParseNormalizeLevel(const std::string& text, double* levelDb) {
+  std::string t = text;
+  for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string unit : {"dbfs", "db"})
+    if (t.size() > unit.size() && t.compare(t.size() - unit.size(), unit.size(), unit) == 0) {
+      t.resize(t.size() - unit.size());
+      break;
+    }
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  if (!t.empty() && t[0] == '+') t.erase(0, 1);
+  double v = 0;
+  const char* end = t.data() + t.size();
+  const auto [ptr, ec] = std::from_chars(t.data(), end, v);
+  if (t.empty() || ec != std::errc() || ptr != end || !(v >= -40 && v <= 0)) return false;
+  *levelDb = v;
   return true;
 }
 
@@ -40,6 +59,14 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
                    : (arg == "--quiet" || arg == "-q") ? args->quiet
                                                         : args->force;
       flag = true;
+      continue;
+    }
+    if (arg == "--normalize" || arg.rfind("--normalize=", 0) == 0) {  // the level is optional: only after '='
+      args->normalize = true;
+      if (arg != "--normalize" && !ParseNormalizeLevel(arg.substr(12), &args->normalizeDb)) {
+        *error = "bad --normalize level '" + arg.substr(12) + "': dBFS from -40 to 0, like -1dB";
+        return false;
+      }
       continue;
     }
     if (arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '=') arg = "-j=" + arg.substr(2);  // -j4

@@ -30,12 +30,17 @@ struct tArguments {
   bool floatSamples = false;  // 32-bit float PCM where the container holds it
   bool highQuality = false;   // --quality high: the offline separator instead of the plug-in
   std::string summaryPath;    // --summary FILE: what the run did, as JSON
+  bool normalize = false;     // --normalize[=LEVEL]: outputs lowered to peak at LEVEL when louder
+  double normalizeDb = -1.0;  // LEVEL, in dBFS
 };
 
 // Options may come before, between or after the positional arguments, as "--opt VALUE"
 // or "--opt=VALUE"; "--" ends the options. False with a one-line reason on misuse.
 bool ParseArguments(int argc, const char* const* argv, const tCommandTable& table, tArguments* args,
                     std::string* error);
+
+// --normalize's LEVEL: "-0.3dB", "-1 dBFS", "-2" (dBFS, from -40 to 0).
+bool ParseNormalizeLevel(const std::string& text, double* levelDb);
 
 // A whole number from 1 to qhost::kMaxBlockSize and nothing else.
 bool ParseBlockSize(const std::string& text, int* blockSize);

@@ -40,7 +40,10 @@ void PrintUsage(std::ostream& out, const tCommandTable& table) {
          "  -j N, --jobs N     files at a time (default: one per core)\n"
          "  -y, --force        replace existing outputs\n"
          "  --float            32-bit float samples in .wav and .aiff (default: the input's depth,\n"
-         "                     24-bit for compressed or float input)\n"
+         "                     24-bit for compressed or float input; 16- and 8-bit are dithered)\n"
+         "  --normalize[=LEVEL] lower outputs that would peak above LEVEL (default -1dB) to peak at\n"
+         "                     it, both stems by one gain; without it, samples beyond full scale\n"
+         "                     are clipped, and a warning counts them\n"
          "  -q, --quiet        no progress bars and no list of what was written\n"
          "  --block N          frames per processing call (default 512)\n"
          "  --help             this text\n";

@@ -20,6 +20,7 @@
 #include "tools/hostlib/render_job.h"
 #include "tools/hostlib/user_values.h"
 #include "tools/quellar-render/arguments.h"
+#include "tools/quellar-render/clip_note.h"
 #include "tools/quellar-render/command_table.h"
 #include "tools/quellar-render/plugin_session.h"
 #include "tools/quellar-render/progress_bar.h"
@@ -150,6 +151,8 @@ qhost::tJobOptions JobOptions(const tArguments& args) {
   options.floatSamples = args.floatSamples;
   options.replace = args.force;
   options.highQuality = args.highQuality;
+  options.normalize = args.normalize;
+  options.normalizeDb = args.normalizeDb;
   return options;
 }
 
@@ -186,6 +189,8 @@ int RunSingle(const tArguments& args, const qhost::tPluginLibrary& library) {
   }
   for (const std::string& note : record.report.notes)
     std::cerr << kToolName << ": " << job.input << ": " << note << '\n';
+  for (const auto& out : record.report.outputs)
+    if (const std::string note = ClipNote(out); !note.empty()) std::cerr << note << '\n';  // a warning: still 0
   if (!args.summaryPath.empty() && !WriteSummaryJson(args.summaryPath, summary, &error)) return Fail(error);
   return ok ? 0 : Fail(record.failure);
 }
@@ -255,6 +260,8 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
           for (const auto& out : job.outputs) record.written.push_back(out.path);
         else
           record.failure = error;
+        for (const auto& out : record.report.outputs)
+          if (const std::string note = ClipNote(out); !note.empty()) display.Print(note);
       } else {
         display.End(display.Start(record.input));
       }
@@ -286,8 +293,8 @@ int RunRender(const tArguments& args) {
 
 const tCommandRegistration kRender(
     {"", "", 1, 1 << 20,
-     "IN OUT | IN... [--stems] [--out DIR] [-j N] [-y] [--quality default|high] [--set NAME=VALUE]... [--plugin PATH] "
-     "[--block N] [--summary FILE.json]",
+     "IN OUT | IN... [--stems] [--out DIR] [-j N] [-y] [--quality default|high] [--normalize[=LEVEL]] "
+     "[--set NAME=VALUE]... [--plugin PATH] [--block N] [--summary FILE.json]",
      "render IN into OUT (.wav .flac .aiff .ogg .opus .mp3), or each IN (files or folders) into "
      "NAME.instrumental.EXT or NAME.centre.EXT, or both with --stems (outputs that exist are skipped; -y "
      "replaces them); --quality high separates offline, "

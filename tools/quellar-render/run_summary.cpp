@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 #include "tools/hostlib/atomic_output_file.h"
+#include "tools/quellar-render/clip_note.h"
 #include "tools/quellar-render/command_table.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +51,14 @@ std::string List(const std::vector<std::string>& items) {
   return s + "]";
 }
 
+// JSON has no infinity: silence's peak is null.
+std::string Number(double value) {
+  if (!std::isfinite(value)) return "null";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
 }  // namespace
 
 int tRunSummary::Failed() const {
@@ -69,6 +80,10 @@ void PrintSummary(std::ostream& out, const tRunSummary& summary, bool quiet) {
         << (written.empty() ? "." : ":") << '\n';
     for (const auto& w : written) out << "  " << w << '\n';
   }
+  size_t clipped = 0;
+  for (const tInputRecord& r : summary.inputs)
+    for (const auto& out : r.report.outputs) clipped += out.clippedSamples > 0 ? 1 : 0;
+  if (const std::string line = ClipSummary(clipped, written.size()); !line.empty()) out << line << '\n';
   if (!skipped.empty())
     out << "Skipped " << Plural(skipped.size(), "output that exists", "outputs that exist")
         << " (-y replaces them): " << FirstFew(skipped) << '\n';
@@ -100,7 +115,13 @@ bool WriteSummaryJson(const std::string& path, const tRunSummary& summary, std::
     j << (i ? "," : "") << "\n    {\"input\": " << Quoted(r.input) << ", \"status\": \"" << status << "\"";
     j << ",\n     \"written\": " << List(r.written) << ", \"skipped\": " << List(r.skipped);
     if (!r.failure.empty()) j << ",\n     \"error\": " << Quoted(r.failure);
-    j << ",\n     \"notes\": " << List(r.report.notes) << "}";
+    j << ",\n     \"notes\": " << List(r.report.notes) << ",\n     \"outputs\": [";
+    for (size_t o = 0; o < r.report.outputs.size(); ++o) {
+      const qhost::tOutputReport& out = r.report.outputs[o];
+      j << (o ? ", " : "") << "{\"path\": " << Quoted(out.path) << ", \"clipped_samples\": " << out.clippedSamples
+        << ", \"peak_dbfs\": " << Number(out.peakDb) << ", \"normalized_db\": " << Number(out.gainDb) << "}";
+    }
+    j << "]}";
   }
   j << "\n  ],\n  \"not_audio\": " << List(summary.notAudio)
     << ",\n  \"earlier_outputs\": " << List(summary.earlierOutputs) << ",\n  \"failed\": " << summary.Failed()
