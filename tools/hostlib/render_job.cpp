@@ -8,8 +8,10 @@
 #include "tools/hostlib/hosted_effect.h"
 #include "tools/hostlib/media_file.h"
 #include "tools/hostlib/output_format.h"
+#include "tools/hostlib/output_tags.h"
 #include "tools/hostlib/separated_render.h"
 #include "tools/hostlib/sound_file.h"
+#include "tools/hostlib/user_values.h"
 
 namespace qhost {
 
@@ -33,7 +35,14 @@ struct tLane {
   tSoundFileWriter writer;
   std::unique_ptr<tRateConverter> converter;
   tFrameSink* sink = nullptr;
+  tOutputTags tags;  // written into the file once the audio is
+  int format = 0;
 };
+
+std::vector<tParameterSetting> Joined(std::vector<tParameterSetting> a, const std::vector<tParameterSetting>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 // A write error in words a user acts on: a full disk says so.
 std::string WriteFailure(const std::string& path, const std::string& error) {
@@ -98,7 +107,9 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       *error = WriteFailure(out.path, *error);
       return false;
     }
-    lane->writer.SetTags(input.title, input.artist);
+    lane->tags = StemTags(input, job.input, IsolateSet(Joined(options.settings, out.settings)));
+    lane->format = format.format;
+    lane->writer.SetTags(lane->tags.tags);
     if (format.compression >= 0) lane->writer.SetCompression(format.compression);
     lane->sink = &lane->writer;
     if (format.sampleRate != input.sampleRate) {
@@ -137,7 +148,8 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   }
   for (size_t i = 0; i < lanes.size(); ++i) {
     tLane& lane = *lanes[i];
-    if ((lane.converter && !lane.converter->Flush(error)) || !lane.writer.Close(error)) {
+    if ((lane.converter && !lane.converter->Flush(error)) || !lane.writer.Close(error) ||
+        !WriteOutputTags(lane.file.Fd(), lane.format, lane.tags, error)) {
       *error = WriteFailure(job.outputs[i].path, *error);
       return false;
     }
