@@ -2,7 +2,7 @@
 // writers into the finished file, because libsndfile writes only a few text tags and
 // no pictures:
 // - MP3: an ID3v2.4 tag in place of the one at the front (LAME's Xing/Info frame and
-//   the audio are left as they are);
+//   the audio are left as they are; libsndfile, given no strings, adds no ID3v1 tag);
 // - FLAC: one VORBIS_COMMENT block with every tag and a PICTURE block (front cover),
 //   after STREAMINFO and any SEEKTABLE/APPLICATION/CUESHEET blocks;
 // - Ogg Vorbis and Opus: the comment header with every tag and the cover as

@@ -68,22 +68,10 @@ std::string Id3v2Tag(const tOutputTags& tags) {
   return tag + frames;
 }
 
-bool ReplaceId3v2Tag(std::string* mp3, const std::string& tag, std::string* why) {
-  size_t start = 0;
-  // A tag at the front: "ID3", version, revision, flags, syncsafe size (+ a footer with flag 0x10).
-  while (mp3->size() - start >= 10 && mp3->compare(start, 3, "ID3") == 0) {
-    const bool footer = (static_cast<unsigned char>((*mp3)[start + 5]) & 0x10) != 0;
-    const uint64_t size = 10 + GetSyncsafe(*mp3, start + 6) + (footer ? 10 : 0);
-    if (size > mp3->size() - start) {
-      *why = "its ID3 tag runs past the end";
-      return false;
-    }
-    start += size;
-  }
-  size_t end = mp3->size();
-  if (end - start >= 128 && mp3->compare(end - 128, 3, "TAG") == 0) end -= 128;
-  *mp3 = tag + mp3->substr(start, end - start);
-  return true;
+uint64_t Id3v2TagSize(const std::string& header) {
+  if (header.size() < 10 || header.compare(0, 3, "ID3") != 0) return 0;
+  const bool footer = (static_cast<unsigned char>(header[5]) & 0x10) != 0;
+  return 10 + GetSyncsafe(header, 6) + (footer ? 10 : 0);
 }
 
 }  // namespace qhost

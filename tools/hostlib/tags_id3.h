@@ -1,7 +1,8 @@
-// ID3v2.4 tags: made from a tag list and a cover, and put at the front of an MP3 in
-// place of the tag it has (see output_tags.h).
+// ID3v2.4 tags made from a tag list and a cover, for the front of an MP3 (in place of
+// the tag libsndfile put there) and the id3 chunks of WAV and AIFF (see output_tags.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/hostlib/output_tags.h"
@@ -12,9 +13,8 @@ namespace qhost {
 // COMM and TXXX (under the key) for any other tag, and APIC (front cover) for the cover.
 std::string Id3v2Tag(const tOutputTags& tags);
 
-// `mp3` (a whole file) with its leading ID3v2 tag, if any, replaced by `tag`, and a
-// trailing ID3v1 tag removed (it would hold the old, cut-short title). False with
-// *why when the file ends inside the tag it starts with.
-bool ReplaceId3v2Tag(std::string* mp3, const std::string& tag, std::string* why);
+// The whole size of the ID3v2 tag whose 10-byte header `header` is (footer included);
+// 0 when `header` is none.
+uint64_t Id3v2TagSize(const std::string& header);
 
 }  // namespace qhost

@@ -42,9 +42,10 @@ bool ReadPage(const std::string& in, size_t at, tPage* page) {
   return true;
 }
 
-void SetCrc(std::string* page) {
-  SetLe(page, 22, 0, 4);
-  SetLe(page, 22, OggCrc(*page), 4);
+// The checksum of the page of `size` bytes at `at` in *bytes, set.
+void SetCrc(std::string* bytes, size_t at, size_t size) {
+  SetLe(bytes, at + 22, 0, 4);
+  SetLe(bytes, at + 22, OggCrc(std::string_view(*bytes).substr(at, size)), 4);
 }
 
 // Pages for `packets`, one after another, numbered from `sequence`; granule 0 on a page
@@ -74,7 +75,7 @@ std::string Paginate(const std::vector<std::string>& packets, uint32_t serial, u
       PutLe(&page, 0, 4);
       page += static_cast<char>(lacing.size());
       page += lacing + data;
-      SetCrc(&page);
+      SetCrc(&page, 0, page.size());
       out += page;
       first = false;
     }
@@ -84,7 +85,7 @@ std::string Paginate(const std::vector<std::string>& packets, uint32_t serial, u
 
 }  // namespace
 
-uint32_t OggCrc(const std::string& bytes) {
+uint32_t OggCrc(std::string_view bytes) {
   static const std::array<uint32_t, 256> table = [] {
     std::array<uint32_t, 256> t{};
     for (uint32_t i = 0; i < 256; ++i) {
@@ -177,9 +178,7 @@ bool RewriteOggTags(std::string* ogg, const tOutputTags& tags, std::string* why)
     if (!ReadPage(out, p, &page)) return fail("its Ogg pages are damaged");
     if (shift != 0) {
       SetLe(&out, p + 18, static_cast<uint32_t>(page.sequence + shift), 4);
-      std::string bytes = out.substr(p, page.size);
-      SetCrc(&bytes);
-      out.replace(p, page.size, bytes);
+      SetCrc(&out, p, page.size);
     }
     p += page.size;
   }

@@ -6,13 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tools/hostlib/output_tags.h"
 
 namespace qhost {
 
 // The Ogg page checksum (CRC-32, polynomial 0x04C11DB7, not reflected, starting at 0).
-uint32_t OggCrc(const std::string& bytes);
+uint32_t OggCrc(std::string_view bytes);
 
 std::string Base64(const std::string& bytes);
 
