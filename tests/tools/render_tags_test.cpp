@@ -142,8 +142,24 @@ TEST(RenderTags, SingleOutputTitleNamesItsMode) {
   }
 }
 
+// What describes the input's encoding or container rather than the song is not carried over.
+TEST(RenderTags, ContainerDetailsAreLeftBehind) {
+  tooltest::tTempDir dir;
+  const std::string tone = std::string(TOOLS_FIXTURES) + "/tone.m4a";  // AAC in MP4, tagged by FFmpeg
+  ASSERT_NE(tooltest::ReadTags(tone).Get("major_brand"), "(none)");
+  const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {tone, dir / "out.flac", "-q"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto got = tooltest::ReadTags(dir / "out.flac");
+  for (const char* key :
+       {"major_brand", "minor_version", "compatible_brands", "handler_name", "vendor_id", "encoder", "language"})
+    EXPECT_EQ(got.Get(key), "(none)") << key;
+  EXPECT_EQ(got.Get("title"), "Test Tone (Instrumental)");
+  EXPECT_EQ(got.Get("artist"), "Quellar Tests");
+}
+
 // The tag writers on files libsndfile wrote: afterwards the file decodes to exactly the
-// same samples, and carries the tags and a cover larger than an Ogg page.
+// same samples, and carries the tags and a cover larger than an Ogg page, or, written
+// again, only the new tags.
 TEST(TagWriters, LeaveTheAudioAsItWas) {
   const std::string cover = LargePng(150000);
   const qhost::tOutputTags tags{kInputTags, {"", "the cover", cover}};
@@ -158,21 +174,26 @@ TEST(TagWriters, LeaveTheAudioAsItWas) {
     const std::string path = dir / name;
     tooltest::WriteAudio(path, tooltest::MakeSignal(format, 48000, 2, 30000, 0.3f));
     const tAudio before = tooltest::DecodeAudio(path);
-    const int fd = open(path.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    std::string error;
-    EXPECT_TRUE(qhost::WriteOutputTags(fd, format, tags, &error)) << error;
-    close(fd);
-    const tAudio after = tooltest::DecodeAudio(path);
-    ASSERT_EQ(after.channels.size(), before.channels.size());
-    EXPECT_EQ(after.Frames(), before.Frames());
-    EXPECT_TRUE(after.channels == before.channels);
-    const auto got = tooltest::ReadTags(path);
-    EXPECT_EQ(got.Get("title"), "Night Song");
-    EXPECT_EQ(got.Get("album_artist"), "Various");
-    EXPECT_EQ(got.cover.size(), cover.size());
-    EXPECT_TRUE(got.cover == cover);
-    EXPECT_EQ(got.coverMime, "image/png");
+    // With the cover the head grows; written again without it (MP3, FLAC, Ogg) it shrinks.
+    const bool appends = format == (kWav | kPcm16) || format == (kAiff | kPcm16);
+    for (const qhost::tOutputTags& t : appends ? std::vector{tags} : std::vector{tags, {{{"title", "Short"}}, {}}}) {
+      SCOPED_TRACE(t.tags[0].second);
+      const int fd = open(path.c_str(), O_RDWR);
+      ASSERT_GE(fd, 0);
+      std::string error;
+      EXPECT_TRUE(qhost::WriteOutputTags(fd, format, t, &error)) << error;
+      close(fd);
+      const tAudio after = tooltest::DecodeAudio(path);
+      ASSERT_EQ(after.channels.size(), before.channels.size());
+      EXPECT_EQ(after.Frames(), before.Frames());
+      EXPECT_TRUE(after.channels == before.channels);
+      const auto got = tooltest::ReadTags(path);
+      EXPECT_EQ(got.Get("title"), t.tags[0].second);
+      EXPECT_EQ(got.Get("album_artist"), t.cover.data.empty() ? "(none)" : "Various");
+      EXPECT_EQ(got.cover.size(), t.cover.data.size());
+      EXPECT_TRUE(got.cover == t.cover.data);
+      EXPECT_EQ(got.coverMime, t.cover.data.empty() ? "" : "image/png");
+    }
   }
 }
 
