@@ -1,6 +1,7 @@
 // quellar-render on the files people have: MP3, M4A, Ogg, Opus, FLAC, WAV in and out.
 // The plug-in passes the signal through, so each output must be the decoded input,
-// aligned and as long, in an encoding its container holds, with title and artist kept.
+// aligned and as long, in an encoding its container holds, with title and artist kept (the
+// title naming the stem).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,7 +79,7 @@ TEST_P(RenderFormats, OutputIsTheDecodedInputInAnEncodingItsContainerHolds) {
     EXPECT_NEAR(double(out.Frames()), double(source.Frames()) * c.expectRate / source.sampleRate, 2.0);
   }
   if (c.tagged) {
-    EXPECT_EQ(outTitle, title);
+    EXPECT_EQ(outTitle, title + " (Instrumental)");
     EXPECT_EQ(outArtist, artist);
   }
 }

@@ -7,6 +7,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -37,6 +38,30 @@ std::string Tag(const AVDictionary* a, const AVDictionary* b, const char* key) {
   for (const AVDictionary* d : {a, b})
     if (const AVDictionaryEntry* e = av_dict_get(d, key, nullptr, 0); e && e->value && *e->value) return e->value;
   return "";
+}
+
+void AddTags(const AVDictionary* d, std::vector<std::pair<std::string, std::string>>* tags) {
+  for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(d, "", e, AV_DICT_IGNORE_SUFFIX));) {
+    std::string key = e->key;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (!e->value || !*e->value) continue;
+    if (std::none_of(tags->begin(), tags->end(), [&](const auto& t) { return t.first == key; }))
+      tags->emplace_back(key, e->value);
+  }
+}
+
+tCoverPicture CoverOf(const AVFormatContext& format) {
+  tCoverPicture cover;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const AVStream& s = *format.streams[i];
+    if (!(s.disposition & AV_DISPOSITION_ATTACHED_PIC) || s.attached_pic.size <= 0) continue;
+    cover.data.assign(reinterpret_cast<const char*>(s.attached_pic.data), static_cast<size_t>(s.attached_pic.size));
+    const AVCodecID id = s.codecpar->codec_id;
+    cover.mime = id == AV_CODEC_ID_PNG ? "image/png" : id == AV_CODEC_ID_MJPEG ? "image/jpeg" : "";
+    if (const AVDictionaryEntry* e = av_dict_get(s.metadata, "title", nullptr, 0)) cover.description = e->value;
+    break;
+  }
+  return cover;
 }
 
 tSourceEncoding EncodingOf(const AVCodecParameters& par, AVSampleFormat decoded) {
@@ -121,6 +146,9 @@ bool tMediaReader::Open(const std::string& path, std::string* error) {
     info.estimatedFrames = av_rescale(impl->format->duration, info.sampleRate, AV_TIME_BASE);
   info.title = Tag(impl->format->metadata, stream->metadata, "title");
   info.artist = Tag(impl->format->metadata, stream->metadata, "artist");
+  AddTags(impl->format->metadata, &info.tags);
+  AddTags(stream->metadata, &info.tags);
+  info.cover = CoverOf(*impl->format);
   info_ = info;
   failure_.clear();
   damaged_ = 0;

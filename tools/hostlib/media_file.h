@@ -7,11 +7,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/hostlib/frame_stream.h"
 #include "tools/hostlib/output_format.h"
 
 namespace qhost {
+
+// An embedded picture (the cover): its MIME type ("image/png", "image/jpeg"), its
+// description, and the image file's bytes.
+struct tCoverPicture {
+  std::string mime;
+  std::string description;
+  std::string data;  // empty when there is none
+};
 
 struct tMediaInfo {
   int sampleRate = 0;
@@ -20,6 +30,11 @@ struct tMediaInfo {
   tSourceEncoding encoding;
   std::string codec;  // FFmpeg's name of it: "mp3", "aac", "pcm_s16le", ...
   std::string title, artist;
+  // Every tag under FFmpeg's generic lower-case keys (title, artist, album, album_artist,
+  // track, disc, date, genre, composer, comment, ...), the container's then the audio
+  // stream's, in file order.
+  std::vector<std::pair<std::string, std::string>> tags;
+  tCoverPicture cover;  // the attached picture, if any
 };
 
 class tMediaReader final : public tFrameSource {

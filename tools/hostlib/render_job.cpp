@@ -14,8 +14,10 @@
 #include "tools/hostlib/media_file.h"
 #include "tools/hostlib/output_format.h"
 #include "tools/hostlib/output_stage.h"
+#include "tools/hostlib/output_tags.h"
 #include "tools/hostlib/separated_render.h"
 #include "tools/hostlib/sound_file.h"
+#include "tools/hostlib/user_values.h"
 
 namespace qhost {
 
@@ -42,7 +44,14 @@ struct tLane {
   std::unique_ptr<tRateConverter> converter;
   tFloatSpool spool;
   tFrameSink* sink = nullptr;  // what the render writes into: the converter, the spool or the stage
+  tOutputTags tags;            // written into the file once the audio is
+  int format = 0;
 };
+
+std::vector<tParameterSetting> Joined(std::vector<tParameterSetting> a, const std::vector<tParameterSetting>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 // The gain that brings the loudest of the lanes' spooled peaks to `levelDb` (or to the
 // most an encoding holds, if that is lower); 1 when they are below it already.
@@ -116,7 +125,9 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       *error = WriteFailure(out.path, *error);
       return false;
     }
-    lane->writer.SetTags(input.title, input.artist);
+    lane->tags = StemTags(input, job.input, IsolateSet(Joined(options.settings, out.settings)));
+    lane->format = format.format;
+    lane->writer.SetTags(lane->tags.tags);
     if (format.compression >= 0) lane->writer.SetCompression(format.compression);
     lane->stage = std::make_unique<tOutputStage>(lane->writer, format.format, static_cast<uint32_t>(lanes.size()));
     lane->sink = lane->stage.get();
@@ -169,7 +180,8 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   const float gain = options.normalize ? NormalizingGain(lanes, options.normalizeDb) : 1.0f;
   for (size_t i = 0; i < lanes.size(); ++i) {
     tLane& lane = *lanes[i];
-    if ((options.normalize && !lane.spool.Replay(*lane.stage, gain, error)) || !lane.writer.Close(error)) {
+    if ((options.normalize && !lane.spool.Replay(*lane.stage, gain, error)) || !lane.writer.Close(error) ||
+        !WriteOutputTags(lane.file.Fd(), lane.format, lane.tags, error)) {
       *error = WriteFailure(job.outputs[i].path, *error);
       return false;
     }

@@ -95,6 +95,7 @@ bool tSoundFileWriter::OpenFd(int fd, const tSoundFormat& format, std::string* e
   info.channels = format.channels;
   info.samplerate = format.sampleRate;
   channels_ = format.channels;
+  format_ = format.format;
   file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
   return Opened("output", error);
 }
@@ -105,13 +106,21 @@ bool tSoundFileWriter::OpenPath(const std::string& path, const tSoundFormat& for
   info.channels = format.channels;
   info.samplerate = format.sampleRate;
   channels_ = format.channels;
+  format_ = format.format;
   file_ = sf_open(path.c_str(), SFM_WRITE, &info);
   return Opened(path, error);
 }
 
-void tSoundFileWriter::SetTags(const std::string& title, const std::string& artist) {
-  if (!title.empty()) sf_set_string(file_, SF_STR_TITLE, title.c_str());
-  if (!artist.empty()) sf_set_string(file_, SF_STR_ARTIST, artist.c_str());
+void tSoundFileWriter::SetTags(const std::vector<std::pair<std::string, std::string>>& tags) {
+  static constexpr std::pair<const char*, int> kStrings[] = {
+      {"title", SF_STR_TITLE},     {"artist", SF_STR_ARTIST},       {"album", SF_STR_ALBUM},
+      {"date", SF_STR_DATE},       {"genre", SF_STR_GENRE},         {"track", SF_STR_TRACKNUMBER},
+      {"comment", SF_STR_COMMENT}, {"copyright", SF_STR_COPYRIGHT}, {"license", SF_STR_LICENSE}};
+  const int container = format_ & SF_FORMAT_TYPEMASK;
+  if (!file_ || (container != SF_FORMAT_WAV && container != SF_FORMAT_AIFF)) return;
+  for (const auto& [key, value] : tags)
+    for (const auto& [name, id] : kStrings)
+      if (key == name && !value.empty()) sf_set_string(file_, id, value.c_str());
 }
 
 void tSoundFileWriter::SetCompression(double level) {

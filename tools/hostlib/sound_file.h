@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/hostlib/frame_stream.h"
 
@@ -57,9 +59,11 @@ class tSoundFileWriter final : public tFrameSink {
   // Writes into an open descriptor (the caller keeps it) or into a path.
   bool OpenFd(int fd, const tSoundFormat& format, std::string* error);
   bool OpenPath(const std::string& path, const tSoundFormat& format, std::string* error);
-  // Title and artist, where the format keeps them (empty ones are left out). Before
-  // the first Write.
-  void SetTags(const std::string& title, const std::string& artist);
+  // Tags under FFmpeg's generic keys (output_tags.h) as libsndfile's strings, in WAV and
+  // AIFF only: title, artist, album, date, genre, track, comment, copyright, license,
+  // where the container keeps them (empty ones are left out). The other containers get
+  // their tags from WriteOutputTags after Close. Before the first Write.
+  void SetTags(const std::vector<std::pair<std::string, std::string>>& tags);
   // A lossy encoding's libsndfile compression level (0 best ... 1 smallest), variable
   // bit rate where the format has it. Before the first Write.
   void SetCompression(double level);
@@ -77,6 +81,7 @@ class tSoundFileWriter final : public tFrameSink {
 
   sf_private_tag* file_ = nullptr;
   int channels_ = 0;
+  int format_ = 0;
 };
 
 // The format for writing `path` with `channels` channels at `sampleRate`: the container

@@ -165,6 +165,13 @@ int TableParameterOf(const std::string& key) {
   return -1;
 }
 
+bool IsolateSet(const std::vector<tParameterSetting>& settings) {
+  bool isolate = quellar::SwitchOn(quellar::kParameterTable[quellar::kIsolate].Default);
+  for (const auto& s : settings)
+    if (TableParameterOf(s.key) == quellar::kIsolate) isolate = quellar::SwitchOn(s.value);
+  return isolate;
+}
+
 bool NoteNameToHz(const std::string& text, double* hz) {
   const std::string s = Trim(text);
   if (s.empty()) return false;

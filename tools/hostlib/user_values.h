@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/hostlib/parameter_settings.h"
 
@@ -15,6 +16,10 @@ namespace qhost {
 // The table index a key names: a parameter's name or LV2 symbol (any case, spaces
 // around it ignored), "Mode" for Isolate, or a decimal index; -1 when none.
 int TableParameterOf(const std::string& key);
+
+// Whether settings applied in order leave the instance in Isolate mode (the last
+// Mode/Isolate setting wins; the table's default when none sets it).
+bool IsolateSet(const std::vector<tParameterSetting>& settings);
 
 // "NAME=VALUE" into the host's value of that parameter (the key becomes the table's
 // name). A key the table does not know is passed on as ParseSetting reads it, so that

@@ -48,14 +48,6 @@ bool IsOurOutput(const fs::path& p) {
   return stem == std::string(".") + kRemoveStem || stem == std::string(".") + kIsolateStem;
 }
 
-// The mode the settings leave the instance in (the last word wins).
-bool IsolateSet(const std::vector<qhost::tParameterSetting>& settings) {
-  bool isolate = quellar::SwitchOn(quellar::kParameterTable[quellar::kIsolate].Default);
-  for (const auto& s : settings)
-    if (qhost::TableParameterOf(s.key) == quellar::kIsolate) isolate = quellar::SwitchOn(s.value);
-  return isolate;
-}
-
 struct tPlannedJob {
   qhost::tJob job;
   std::string failure;  // set when planning already failed it
@@ -80,7 +72,7 @@ void AddJob(const tArguments& args, const fs::path& input, const fs::path& outFo
   if (args.stems) {
     planned.job.outputs = {{output(kRemoveStem), {{"Isolate", 0.0f}}}, {output(kIsolateStem), {{"Isolate", 1.0f}}}};
   } else {
-    planned.job.outputs = {{output(IsolateSet(args.settings) ? kIsolateStem : kRemoveStem), {}}};
+    planned.job.outputs = {{output(qhost::IsolateSet(args.settings) ? kIsolateStem : kRemoveStem), {}}};
   }
   plan->jobs.push_back(std::move(planned));
 }

@@ -130,6 +130,19 @@ tAudio DecodeAudio(const std::string& path, std::string* title, std::string* art
   return a;
 }
 
+std::string tFileTags::Get(const std::string& key) const {
+  for (const auto& [k, v] : tags)
+    if (k == key) return v;
+  return "(none)";
+}
+
+tFileTags ReadTags(const std::string& path) {
+  qhost::tMediaReader reader;
+  std::string error;
+  if (!reader.Open(path, &error)) throw std::runtime_error(error);
+  return {reader.Info().tags, reader.Info().cover.mime, reader.Info().cover.data};
+}
+
 tRun RunInTerminal(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));

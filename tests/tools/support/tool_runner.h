@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tooltest {
@@ -47,6 +48,15 @@ tAudio ReadAudio(const std::string& path);
 // Any audio file decoded as quellar-render reads it (FFmpeg); `format` is left 0.
 // Title and artist come back in *title and *artist when asked for.
 tAudio DecodeAudio(const std::string& path, std::string* title = nullptr, std::string* artist = nullptr);
+// Every tag of a file as quellar-render reads it (FFmpeg's generic lower-case keys), and
+// its cover picture.
+struct tFileTags {
+  std::vector<std::pair<std::string, std::string>> tags;
+  std::string coverMime, cover;  // cover: the image's bytes, empty when none
+  // The value under `key`, or "(none)".
+  std::string Get(const std::string& key) const;
+};
+tFileTags ReadTags(const std::string& path);
 // Runs `program` with stdin, stdout and stderr on a pseudo-terminal of 100 columns;
 // everything it wrote comes back in `out`.
 tRun RunInTerminal(const std::string& program, const std::vector<std::string>& args);
