@@ -1,7 +1,8 @@
 // One input file rendered into one or more outputs through fresh instances of a
 // plug-in: one instance per output, all fed from a single read of the input. This
 // is how quellar-render writes a song's two stems, Remove and Isolate, in one pass.
-// With highQuality the offline separator takes the instances' place.
+// With highQuality the offline separator takes the instances' place. Inputs of more
+// than two channels go through a channel plan (channel_plan.h) first.
 #pragma once
 
 #include <string>
@@ -42,7 +43,9 @@ struct tJobReport {
   int sampleRate = 0;
   int64_t frames = 0;      // as decoded: every output has as many (at its own rate)
   int latency = 0;         // the initialDelay that was removed
-  int damagedPackets = 0;  // skipped while decoding
+  // What was noticed about the input, one sentence each without the file's name
+  // (damaged audio made silent, a mono file, a surround file's channels, ...).
+  std::vector<std::string> notes;
 };
 
 // Called with the input's estimated length once it is open, before rendering.

@@ -14,6 +14,7 @@
 
 #include "core/parameter_table.h"
 #include "tools/hostlib/atomic_output_file.h"
+#include "tools/hostlib/media_file.h"
 #include "tools/hostlib/output_format.h"
 #include "tools/hostlib/render_job.h"
 #include "tools/hostlib/user_values.h"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What folders are searched for (by extension); named files are tried whatever they are.
+// What folders are searched for by extension; files of other names count when FFmpeg
+// finds audio in them. Named files are tried whatever they are.
 const char* const kAudioExtensions[] = {"wav",  "wave", "aif", "aiff", "aifc", "flac", "ogg", "oga", "opus", "mp3",
                                         "m4a",  "mp4",  "aac", "alac", "wma",  "wv",   "ape", "mka", "webm", "caf"};
 // The names of what this tool writes: NAME.instrumental.EXT and NAME.centre.EXT.
@@ -95,7 +97,7 @@ tPlan MakePlan(const tArguments& args) {
     fs::recursive_directory_iterator it(input, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
-      if (!IsAudioName(it->path()))
+      if (!IsAudioName(it->path()) && !qhost::HasAudio(it->path().string()))
         plan.notAudio.push_back(it->path().string());
       else if (IsOurOutput(it->path()))
         plan.earlierOutputs.push_back(it->path().string());
@@ -171,9 +173,7 @@ int RunSingle(const tArguments& args, const qhost::tPluginLibrary& library) {
     if (error.rfind("output exists: ", 0) == 0) error += "; to render several files, give --out DIR";
     return Fail(error);
   }
-  if (report.damagedPackets > 0)
-    std::cerr << kToolName << ": " << job.input << ": " << Plural(report.damagedPackets, "damaged packet", "damaged packets")
-              << " skipped\n";
+  for (const std::string& note : report.notes) std::cerr << kToolName << ": " << job.input << ": " << note << '\n';
   return 0;
 }
 
@@ -198,7 +198,7 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
   const int workers = std::min(count, args.jobs > 0 ? args.jobs : std::min(cores, kMaxJobs));
   tProgressDisplay display(!args.quiet, count);
   std::vector<std::string> failures(plan.jobs.size());
-  std::vector<int> damaged(plan.jobs.size(), 0);
+  std::vector<std::vector<std::string>> notes(plan.jobs.size());
   std::atomic<int> next{0};
   auto work = [&] {
     for (int i; (i = next++) < count;) {
@@ -222,7 +222,7 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
                                       [&](int64_t) { bar = display.Start(name); });
         if (bar >= 0) display.End(bar); else display.End(display.Start(name));
         if (!ok) planned.failure = error;
-        damaged[static_cast<size_t>(i)] = report.damagedPackets;
+        notes[static_cast<size_t>(i)] = report.notes;
       } else {
         display.End(display.Start(name));
       }
@@ -250,9 +250,10 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
     for (const auto& w : written) std::cout << "  " << w << '\n';
   }
   for (size_t i = 0; i < plan.jobs.size(); ++i)
-    if (damaged[i] > 0)
-      std::cout << "Skipped " << Plural(static_cast<size_t>(damaged[i]), "damaged packet", "damaged packets")
-                << " in " << plan.jobs[i].job.input << '\n';
+    if (!notes[i].empty()) {
+      std::cout << plan.jobs[i].job.input << ":\n";
+      for (const std::string& note : notes[i]) std::cout << "  " << note << '\n';
+    }
   if (!plan.notAudio.empty())
     std::cout << "Left out " << Plural(plan.notAudio.size(), "file that is not audio", "files that are not audio")
               << ": " << FirstFew(plan.notAudio) << '\n';
