@@ -148,7 +148,7 @@ struct tMediaReader::tImpl {
   // before the first), and the damaged packets since then with their estimated length.
   int64_t lastEnd = AV_NOPTS_VALUE;
   int damagedSince = 0;
-  int64_t damagedFrames = 0;
+  int64_t damagedBytes = 0, damagedDuration = 0;
   // Good packets' bytes and length, for the length of a damaged packet that swallowed more.
   int64_t goodBytes = 0, goodDuration = 0;
   tNonFiniteCount nonFinite;
@@ -239,14 +239,16 @@ std::vector<std::string> tMediaReader::Notes() const {
   return m.notes.Sentences(m.nonFinite, m.produced, m.ended && headerKnows ? info_.estimatedFrames : 0);
 }
 
-// The frames a damaged packet stood for. Its duration is one codec frame; where it is
-// much larger than good packets (the parser swallowed several damaged frames into one),
-// its length goes by the bytes per frame of the good ones, in whole packet durations.
-static int64_t DamagedDuration(const AVPacket& p, int64_t goodBytes, int64_t goodDuration) {
-  const int64_t one = std::max<int64_t>(p.duration, 0);
-  if (one <= 0 || goodBytes <= 0 || goodDuration <= 0) return one;
-  const double byBytes = static_cast<double>(p.size) * static_cast<double>(goodDuration) / static_cast<double>(goodBytes);
-  return byBytes > 1.5 * static_cast<double>(one) ? one * std::llround(byBytes / static_cast<double>(one)) : one;
+// The length that damaged packets stood for (time base units): their durations, one
+// codec frame each. Where their bytes are many more than good packets hold in that time
+// (the parser swallowed several damaged frames into one packet), the length goes by the
+// good packets' bytes per unit of time instead, in whole packet durations.
+static int64_t DamagedDuration(int packets, int64_t bytes, int64_t duration, int64_t goodBytes, int64_t goodDuration) {
+  if (packets <= 0 || duration <= 0 || goodBytes <= 0 || goodDuration <= 0) return duration;
+  const double one = static_cast<double>(duration) / packets;
+  const double byBytes = static_cast<double>(bytes) * static_cast<double>(goodDuration) / static_cast<double>(goodBytes);
+  return byBytes > 1.5 * static_cast<double>(duration) ? static_cast<int64_t>(one * std::llround(byBytes / one))
+                                                        : duration;
 }
 
 bool tMediaReader::DecodeMore() {
@@ -255,7 +257,10 @@ bool tMediaReader::DecodeMore() {
   int errorsInARow = 0;
   auto damaged = [&](const AVPacket* p) {
     ++m.damagedSince;
-    if (p) m.damagedFrames += av_rescale_q(DamagedDuration(*p, m.goodBytes, m.goodDuration), m.timeBase, outRate);
+    if (p && p->duration > 0) {
+      m.damagedBytes += p->size;
+      m.damagedDuration += p->duration;
+    }
     if (++errorsInARow < kMaxErrorsInARow) return true;
     failure_ = "cannot decode " + path_ + ": too many damaged packets in a row";
     return false;
@@ -312,9 +317,16 @@ bool tMediaReader::DecodeMore() {
   };
   // Silence for what was lost before this frame: the gap in the timestamps, or what
   // the damaged packets since the last frame stood for, whichever is longer.
+  // What the damaged packets since the last frame stood for, in output frames.
+  auto lost = [&] {
+    const int64_t duration =
+        DamagedDuration(m.damagedSince, m.damagedBytes, m.damagedDuration, m.goodBytes, m.goodDuration);
+    m.damagedBytes = m.damagedDuration = 0;
+    return av_rescale_q(duration, m.timeBase, outRate);
+  };
   auto fillGap = [&](const AVFrame& f) {
     const int64_t start = f.best_effort_timestamp;
-    int64_t gap = m.damagedFrames;
+    int64_t gap = lost();
     if (start != AV_NOPTS_VALUE && m.lastEnd != AV_NOPTS_VALUE && start > m.lastEnd)
       gap = std::max(gap, av_rescale_q(start - m.lastEnd, m.timeBase, outRate));
     // Less than a millisecond is rounding; more than ten minutes a broken timestamp.
@@ -325,7 +337,6 @@ bool tMediaReader::DecodeMore() {
       m.produced += gap;
     }
     m.damagedSince = 0;
-    m.damagedFrames = 0;
     if (start != AV_NOPTS_VALUE) {
       const int64_t length = f.pkt_duration > 0 ? f.pkt_duration
                                                  : av_rescale_q(f.nb_samples, AVRational{1, f.sample_rate}, m.timeBase);
@@ -405,12 +416,12 @@ bool tMediaReader::DecodeMore() {
   // The end: what the converter holds, and silence for damaged packets at the end.
   if (m.converter) convert(nullptr, 0);
   if (m.damagedSince > 0) {
-    m.notes.Damaged(m.produced, m.damagedSince, m.damagedFrames);
+    const int64_t frames = lost();
+    m.notes.Damaged(m.produced, m.damagedSince, frames);
     m.silenceAt = m.pending.size();
-    m.silence = m.damagedFrames;
-    m.produced += m.damagedFrames;
+    m.silence = frames;
+    m.produced += frames;
     m.damagedSince = 0;
-    m.damagedFrames = 0;
   }
   return !m.pending.empty() || m.silence > 0;
 }
