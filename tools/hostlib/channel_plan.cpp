@@ -26,7 +26,7 @@ tChannelPlan PlanChannels(const std::vector<std::string>& names) {
     } else if (n == "FR") {
       r = 1;
     } else if (n.rfind("LFE", 0) == 0) {
-      // left out
+      plan.lfe = true;
     } else if (n == "FLC" || (!n.empty() && n.back() == 'L')) {
       l = kSide;
     } else if (n == "FRC" || (!n.empty() && n.back() == 'R')) {
@@ -47,13 +47,14 @@ tChannelPlan PlanChannels(const std::vector<std::string>& names) {
 
 std::string ChannelNote(const tChannelPlan& plan, const std::string& layout) {
   const std::string what = std::to_string(plan.channels) + " channels (" + layout + ")";
+  const std::string lfe = plan.lfe ? " (LFE left out)" : "";
   switch (plan.route) {
     case tChannelRoute::AsIs:
       return plan.channels == 1 ? "a mono file is all centre, so its instrumental is near silent" : "";
-    case tChannelRoute::Downmix: return what + ": downmixed to stereo (LFE left out)";
+    case tChannelRoute::Downmix: return what + ": downmixed to stereo" + lfe;
     case tChannelRoute::CentreChannel:
-      return what + ": its centre channel is the centre, and the other channels downmixed to stereo (LFE left "
-                    "out) are the instrumental";
+      return what + ": its centre channel is the centre, and the other channels downmixed to stereo" + lfe +
+             " are the instrumental";
   }
   return "";
 }

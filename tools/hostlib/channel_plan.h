@@ -30,6 +30,7 @@ struct tChannelPlan {
   tChannelRoute route = tChannelRoute::AsIs;
   int channels = 0;                // of the input
   int centre = -1;                 // the front centre's index (CentreChannel)
+  bool lfe = false;                // an LFE channel was left out
   std::vector<float> left, right;  // downmix weights of each input channel (the centre's 0 for CentreChannel)
 };
 
