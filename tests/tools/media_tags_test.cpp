@@ -38,12 +38,16 @@ TEST(MediaTags, EveryTagAndTheCoverOfAnMp3) {
   tooltest::tTempDir dir;
   tooltest::WriteAudio(dir / "plain.mp3", tooltest::MakeSignal(tooltest::kFormatMp3, 44100, 2, 4410, 0.3f));
   const std::string png = "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0", 21) + "ours";
-  const std::string frames =
-      Id3Frame("TIT2", Text("Song")) + Id3Frame("TPE1", Text("Singer")) + Id3Frame("TALB", Text("Record")) +
-      Id3Frame("TPE2", Text("Band")) + Id3Frame("TRCK", Text("3/12")) + Id3Frame("TPOS", Text("1/2")) +
-      Id3Frame("TCON", Text("Folk")) + Id3Frame("TCOM", Text("Writer")) +
-      Id3Frame("APIC", std::string("\0image/png\0\x03" "Front side\0", 23) + png);
-  const std::string tag = "ID3" + std::string("\x03\0\0", 3) + BigEndian(static_cast<uint32_t>(frames.size()), true) + frames;
+  const std::string frames = Id3Frame("TIT2", Text("Song")) + Id3Frame("TPE1", Text("Singer")) +
+                             Id3Frame("TALB", Text("Record")) + Id3Frame("TPE2", Text("Band")) +
+                             Id3Frame("TRCK", Text("3/12")) + Id3Frame("TPOS", Text("1/2")) +
+                             Id3Frame("TCON", Text("Folk")) + Id3Frame("TCOM", Text("Writer")) +
+                             Id3Frame("APIC", std::string("\0image/png\0\x03"
+                                                          "Front side\0",
+                                                          23) +
+                                                  png);
+  const std::string tag =
+      "ID3" + std::string("\x03\0\0", 3) + BigEndian(static_cast<uint32_t>(frames.size()), true) + frames;
   tooltest::WriteBytes(dir / "tagged.mp3", tag + tooltest::ReadBytes(dir / "plain.mp3"));
 
   const qhost::tMediaInfo info = InfoOf(dir / "tagged.mp3");
@@ -82,7 +86,8 @@ TEST(MediaTags, StreamTagsOfAnOggFile) {
   EXPECT_EQ(info.title, "Song");
   EXPECT_EQ(info.artist, "Singer");
   int found = 0;
-  for (const auto& [key, value] : info.tags) found += (key == "title" && value == "Song") + (key == "artist" && value == "Singer");
+  for (const auto& [key, value] : info.tags)
+    found += (key == "title" && value == "Song") + (key == "artist" && value == "Singer");
   EXPECT_EQ(found, 2);
 }
 

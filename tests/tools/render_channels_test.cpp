@@ -76,8 +76,8 @@ TEST(RenderChannels, SurroundCentreIsTheCentreStemAndTheRestTheInstrumental) {
 TEST(RenderChannels, GainAppliesToTheCentreChannel) {
   tooltest::tTempDir dir;
   tooltest::WriteMaskedWav(dir / "in.wav", ToneIn(6, 2), 0x60F);
-  const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {dir / "in.wav", dir / "out.wav", "--set", "Isolate=Yes",
-                                                       "--set", "Gain=-6dB", "-q"});
+  const auto run = tooltest::Run(QUELLAR_RENDER_PATH,
+                                 {dir / "in.wav", dir / "out.wav", "--set", "Isolate=Yes", "--set", "Gain=-6dB", "-q"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(Contains(run.err, "in.wav: 6 channels (5.1(side)): its centre channel is the centre")) << run.err;
   const tAudio out = tooltest::ReadAudio(dir / "out.wav");

@@ -38,8 +38,9 @@ TEST(RenderDamage, SamplesThatAreNotNumbersBecomeSilence) {
     const std::string out = dir / (std::string("out.") + ext);
     const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {dir / "in.wav", out, "--set", "Isolate=Yes", "-q"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(Contains(run.err, "in.wav: 2 samples were not numbers (NaN or infinite) and were made silent; the "
-                                  "first at 0:01.250 (sample 55125)"))
+    EXPECT_TRUE(Contains(run.err,
+                         "in.wav: 2 samples were not numbers (NaN or infinite) and were made silent; the "
+                         "first at 0:01.250 (sample 55125)"))
         << run.err;
     EXPECT_EQ(NoteLines(run.err), 1u) << run.err;
     const tAudio got = tooltest::DecodeAudio(out);
@@ -97,8 +98,8 @@ TEST(RenderDamage, DamagedMp3KeepsItsLengthAndAlignment) {
     EXPECT_NEAR(static_cast<double>(damaged.out.Frames()), static_cast<double>(frames), 1152.0);
     // After the damage (the last half second but its end), the two line up to the sample.
     double correlation = 0;
-    const int lag = tooltest::BestLag(reference.out.channels[0], damaged.out.channels[0], frames - 26000,
-                                      frames - 4000, 1500, &correlation);
+    const int lag = tooltest::BestLag(reference.out.channels[0], damaged.out.channels[0], frames - 26000, frames - 4000,
+                                      1500, &correlation);
     EXPECT_EQ(lag, 0);
     EXPECT_GT(correlation, 0.9);
   }
@@ -116,7 +117,8 @@ TEST(RenderDamage, TruncatedAndJoinedMp3sAreReadAndSaidSo) {
   // Pure tones, for their frequency: 2 s at 44.1 kHz, then 1 s at 48 kHz.
   auto tone = [](int rate, double seconds) {
     tAudio a{tooltest::kFormatMp3, rate, {std::vector<float>(static_cast<size_t>(rate * seconds))}};
-    for (size_t i = 0; i < a.Frames(); ++i) a.channels[0][i] = static_cast<float>(0.4 * std::sin(2 * M_PI * 1000.0 * i / rate));
+    for (size_t i = 0; i < a.Frames(); ++i)
+      a.channels[0][i] = static_cast<float>(0.4 * std::sin(2 * M_PI * 1000.0 * i / rate));
     a.channels.push_back(a.channels[0]);
     return a;
   };
@@ -133,9 +135,7 @@ TEST(RenderDamage, TruncatedAndJoinedMp3sAreReadAndSaidSo) {
 
   const tRendered joined = RenderIsolated(dir, "joined.mp3");
   ASSERT_EQ(joined.run.exitCode, 0) << joined.run.err;
-  EXPECT_TRUE(Contains(joined.run.err,
-                       "joined.mp3: the sample rate changes at 0:02.0"))
-      << joined.run.err;
+  EXPECT_TRUE(Contains(joined.run.err, "joined.mp3: the sample rate changes at 0:02.0")) << joined.run.err;
   EXPECT_TRUE(Contains(joined.run.err, " from 44100 Hz to 48000 Hz; converted to 44100 Hz")) << joined.run.err;
   EXPECT_EQ(joined.out.sampleRate, 44100);
   EXPECT_NEAR(static_cast<double>(joined.out.Frames()), 3.0 * 44100, 3 * 1152.0);
@@ -158,8 +158,8 @@ TEST(RenderDamage, RatesOutsideWhatTheEngineTakesAreRefused) {
     uint32_t rate;
     bool accepted;
   };
-  for (const tCase& c : std::vector<tCase>{{1000000000, false}, {7999, false}, {384001, false}, {8000, true},
-                                           {384000, true}}) {
+  for (const tCase& c :
+       std::vector<tCase>{{1000000000, false}, {7999, false}, {384001, false}, {8000, true}, {384000, true}}) {
     SCOPED_TRACE(c.rate);
     const std::string in = dir / ("r" + std::to_string(c.rate) + ".wav");
     tooltest::WriteBytes(in, WavAtRate(base, c.rate));
@@ -168,8 +168,8 @@ TEST(RenderDamage, RatesOutsideWhatTheEngineTakesAreRefused) {
       EXPECT_EQ(run.exitCode, 0) << run.err;
     } else {
       EXPECT_NE(run.exitCode, 0);
-      EXPECT_TRUE(Contains(run.err, "its sample rate of " + std::to_string(c.rate) +
-                                        " Hz is outside 8000 to 384000 Hz"))
+      EXPECT_TRUE(
+          Contains(run.err, "its sample rate of " + std::to_string(c.rate) + " Hz is outside 8000 to 384000 Hz"))
           << run.err;
       EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     }

@@ -45,12 +45,12 @@ tChannelPlan PlanChannels(const std::vector<std::string>& names) {
   return plan;
 }
 
-std::string ChannelNote(const tChannelPlan& plan, const std::string& layout) {
+std::string ChannelNote(const tChannelPlan& plan, const std::string& layout, bool instrumental) {
   const std::string what = std::to_string(plan.channels) + " channels (" + layout + ")";
   const std::string lfe = plan.lfe ? " (LFE left out)" : "";
   switch (plan.route) {
     case tChannelRoute::AsIs:
-      return plan.channels == 1 ? "a mono file is all centre, so its instrumental is near silent" : "";
+      return plan.channels == 1 && instrumental ? "a mono file is all centre, so its instrumental is near silent" : "";
     case tChannelRoute::Downmix: return what + ": downmixed to stereo" + lfe;
     case tChannelRoute::CentreChannel:
       return what + ": its centre channel is the centre, and the other channels downmixed to stereo" + lfe +

@@ -38,8 +38,9 @@ struct tChannelPlan {
 tChannelPlan PlanChannels(const std::vector<std::string>& names);
 
 // One sentence about what the plan does with a file laid out as `layout` (empty for
-// stereo): a mono file is all centre, a surround file's centre channel is its centre.
-std::string ChannelNote(const tChannelPlan& plan, const std::string& layout);
+// stereo): a mono file is all centre (said where an instrumental is written), a surround
+// file's centre channel is its centre.
+std::string ChannelNote(const tChannelPlan& plan, const std::string& layout, bool instrumental);
 
 // The source downmixed to 2 channels by the plan's weights.
 class tDownmixSource final : public tFrameSource {

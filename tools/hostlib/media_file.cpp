@@ -43,8 +43,7 @@ std::vector<std::pair<std::string, std::string>> TagsOf(const AVDictionary* file
     for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(d, "", e, AV_DICT_IGNORE_SUFFIX));) {
       std::string key = e->key;
       for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (d == stream && std::any_of(tags.begin(), tags.end(), [&](const auto& t) { return t.first == key; }))
-        continue;
+      if (d == stream && std::any_of(tags.begin(), tags.end(), [&](const auto& t) { return t.first == key; })) continue;
       tags.emplace_back(key, e->value ? e->value : "");
     }
   return tags;
@@ -78,7 +77,8 @@ tCoverPicture CoverOf(const AVFormatContext& format) {
 
 std::string LayoutName(const AVChannelLayout& layout) {
   char text[128] = {};
-  if (av_channel_layout_describe(&layout, text, sizeof text) < 0) return std::to_string(layout.nb_channels) + " channels";
+  if (av_channel_layout_describe(&layout, text, sizeof text) < 0)
+    return std::to_string(layout.nb_channels) + " channels";
   return text;
 }
 
@@ -110,6 +110,12 @@ bool HasAudio(const std::string& path) {
   QuietLibraries();
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
+  // Playlists (.m3u8, ffconcat lists) point at other files: they are not audio themselves.
+  const std::string kind = format->iformat->name;
+  if (kind == "hls" || kind == "concat") {
+    avformat_close_input(&format);
+    return false;
+  }
   auto audio = [&] {
     for (unsigned i = 0; i < format->nb_streams; ++i)
       if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) return true;
@@ -246,9 +252,10 @@ std::vector<std::string> tMediaReader::Notes() const {
 static int64_t DamagedDuration(int packets, int64_t bytes, int64_t duration, int64_t goodBytes, int64_t goodDuration) {
   if (packets <= 0 || duration <= 0 || goodBytes <= 0 || goodDuration <= 0) return duration;
   const double one = static_cast<double>(duration) / packets;
-  const double byBytes = static_cast<double>(bytes) * static_cast<double>(goodDuration) / static_cast<double>(goodBytes);
+  const double byBytes =
+      static_cast<double>(bytes) * static_cast<double>(goodDuration) / static_cast<double>(goodBytes);
   return byBytes > 1.5 * static_cast<double>(duration) ? static_cast<int64_t>(one * std::llround(byBytes / one))
-                                                        : duration;
+                                                       : duration;
 }
 
 bool tMediaReader::DecodeMore() {
@@ -288,8 +295,8 @@ bool tMediaReader::DecodeMore() {
     if (m.converter) {
       convert(nullptr, 0);
       if (f.sample_rate != m.inRate)
-        m.notes.Changed(m.produced, "sample rate", std::to_string(m.inRate) + " Hz", std::to_string(f.sample_rate) + " Hz",
-                        std::to_string(info_.sampleRate) + " Hz");
+        m.notes.Changed(m.produced, "sample rate", std::to_string(m.inRate) + " Hz",
+                        std::to_string(f.sample_rate) + " Hz", std::to_string(info_.sampleRate) + " Hz");
       if (av_channel_layout_compare(&f.ch_layout, &m.frameLayout) != 0)
         m.notes.Changed(m.produced, "channel layout", LayoutName(m.inLayout), LayoutName(f.ch_layout),
                         LayoutName(m.outLayout));
@@ -338,8 +345,8 @@ bool tMediaReader::DecodeMore() {
     }
     m.damagedSince = 0;
     if (start != AV_NOPTS_VALUE) {
-      const int64_t length = f.pkt_duration > 0 ? f.pkt_duration
-                                                 : av_rescale_q(f.nb_samples, AVRational{1, f.sample_rate}, m.timeBase);
+      const int64_t length =
+          f.pkt_duration > 0 ? f.pkt_duration : av_rescale_q(f.nb_samples, AVRational{1, f.sample_rate}, m.timeBase);
       m.lastEnd = start + length;
     }
   };

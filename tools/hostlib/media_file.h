@@ -3,8 +3,8 @@
 // the file's own rate, layout and sample format as it starts (a later change of any of
 // them is converted to those). Lost audio (damaged packets, gaps in the timestamps)
 // becomes silence of its length, samples that are not numbers become 0, so that what is
-// read stays aligned with the file; Notes() says what was found. And a sink that changes the rate on the way to an encoder
-// that takes only some rates.
+// read stays aligned with the file; Notes() says what was found. And a sink that changes the rate on the way to an
+// encoder that takes only some rates.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,7 @@ struct tMediaInfo {
   int channels = 0;
   int64_t estimatedFrames = 0;  // from the container's duration; 0 when it has none
   tSourceEncoding encoding;
-  std::string codec;  // FFmpeg's name of it: "mp3", "aac", "pcm_s16le", ...
+  std::string codec;          // FFmpeg's name of it: "mp3", "aac", "pcm_s16le", ...
   std::string title, artist;  // also in `tags`
   // Every tag of the file and of its audio stream, with FFmpeg's generic lower-case keys
   // (title, artist, album, album_artist, track, disc, date, genre, composer, comment, ...),

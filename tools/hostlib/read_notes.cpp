@@ -21,7 +21,8 @@ std::string ClockTime(double seconds, int decimals) {
   std::string s = text;
   if (decimals > 0) {
     const std::string digits = std::to_string(fraction);
-    s += "." + std::string(static_cast<size_t>(decimals) - std::min(digits.size(), static_cast<size_t>(decimals)), '0') +
+    s += "." +
+         std::string(static_cast<size_t>(decimals) - std::min(digits.size(), static_cast<size_t>(decimals)), '0') +
          digits;
   }
   return s;

@@ -158,7 +158,16 @@ bool RunJob(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   if (report) {
     report->frames = frames;
     report->notes = reader.Notes();
-    if (const std::string note = ChannelNote(plan, input.layout); !note.empty()) report->notes.push_back(note);
+    bool instrumental = false;  // an output that takes the centre out
+    for (const tJobOutput& out : job.outputs) {
+      std::vector<tParameterSetting> all = options.settings;
+      all.insert(all.end(), out.settings.begin(), out.settings.end());
+      quellar::tFrameSettings s;
+      std::string ignored;
+      instrumental |= FrameSettingsFor(all, input.sampleRate, &s, &ignored) && !s.isolate && s.enableCentre;
+    }
+    if (const std::string note = ChannelNote(plan, input.layout, instrumental); !note.empty())
+      report->notes.push_back(note);
   }
   return true;
 }

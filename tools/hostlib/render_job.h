@@ -41,8 +41,8 @@ struct tJobOptions {
 
 struct tJobReport {
   int sampleRate = 0;
-  int64_t frames = 0;      // as decoded: every output has as many (at its own rate)
-  int latency = 0;         // the initialDelay that was removed
+  int64_t frames = 0;  // as decoded: every output has as many (at its own rate)
+  int latency = 0;     // the initialDelay that was removed
   // What was noticed about the input, one sentence each without the file's name
   // (damaged audio made silent, a mono file, a surround file's channels, ...).
   std::vector<std::string> notes;

@@ -26,7 +26,7 @@
 namespace qhost {
 
 struct tSeparatedOutput {
-  tFrameSink* sink;                       // takes 2 channels
+  tFrameSink* sink;                         // takes 2 channels
   std::vector<tParameterSetting> settings;  // the run's, then this output's own
 };
 
