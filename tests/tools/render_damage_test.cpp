@@ -143,6 +143,25 @@ TEST(RenderDamage, TruncatedAndJoinedMp3sAreReadAndSaidSo) {
   const size_t n = joined.out.Frames();
   EXPECT_NEAR(ToneHz(joined.out.channels[0], n - 30000, n - 5000, 44100), 1000.0, 10.0);
   EXPECT_NEAR(ToneHz(joined.out.channels[0], 10000, 60000, 44100), 1000.0, 10.0);
+  // A mono part after a stereo one: converted to stereo, as loud in both channels.
+  tAudio mono = tone(44100, 1.0);
+  mono.channels.pop_back();
+  tooltest::WriteAudio(dir / "mono.mp3", mono);
+  tooltest::WriteBytes(dir / "layouts.mp3", a + tooltest::ReadBytes(dir / "mono.mp3"));
+  const tRendered layouts = RenderIsolated(dir, "layouts.mp3");
+  ASSERT_EQ(layouts.run.exitCode, 0) << layouts.run.err;
+  EXPECT_TRUE(Contains(layouts.run.err, "layouts.mp3: the channel layout changes at 0:02.0")) << layouts.run.err;
+  EXPECT_TRUE(Contains(layouts.run.err, " from stereo to mono; converted to stereo")) << layouts.run.err;
+  // Each part keeps its encoder's delay, padding and header frame: a few frames more.
+  EXPECT_NEAR(static_cast<double>(layouts.out.Frames()), 3.0 * 44100, 4 * 1152.0);
+  const size_t m = layouts.out.Frames();
+  double left = 0, right = 0;
+  for (size_t i = m - 30000; i < m - 5000; ++i) {
+    left += std::fabs(layouts.out.channels[0][i]);
+    right += std::fabs(layouts.out.channels[1][i]);
+  }
+  EXPECT_GT(left, 1000.0);  // the tone, not silence
+  EXPECT_NEAR(left / right, 1.0, 0.05);
 }
 
 // The rate field of a WAV's header (and the bytes per second after it) set to `rate`.
