@@ -344,11 +344,13 @@ bool tMediaReader::DecodeMore() {
       m.produced += gap;
     }
     m.damagedSince = 0;
-    if (start != AV_NOPTS_VALUE) {
-      const int64_t length =
-          f.pkt_duration > 0 ? f.pkt_duration : av_rescale_q(f.nb_samples, AVRational{1, f.sample_rate}, m.timeBase);
+    // A frame without a timestamp moves the end on by its length.
+    const int64_t length =
+        f.pkt_duration > 0 ? f.pkt_duration : av_rescale_q(f.nb_samples, AVRational{1, f.sample_rate}, m.timeBase);
+    if (start != AV_NOPTS_VALUE)
       m.lastEnd = start + length;
-    }
+    else if (m.lastEnd != AV_NOPTS_VALUE)
+      m.lastEnd += length;
   };
   auto takeFrame = [&](AVFrame& f) {
     const AVSampleFormat format = static_cast<AVSampleFormat>(f.format);
