@@ -1,10 +1,10 @@
 // Audio files of any common kind read through FFmpeg's libraries (WAV, AIFF, FLAC,
-// Ogg Vorbis, Opus, MP3, M4A/AAC, ALAC, ...), as interleaved 32-bit float frames at
-// the file's own rate, layout and sample format as it starts (a later change of any of
-// them is converted to those). Lost audio (damaged packets, gaps in the timestamps)
-// becomes silence of its length, samples that are not numbers become 0, so that what is
-// read stays aligned with the file; Notes() says what was found. And a sink that changes the rate on the way to an
-// encoder that takes only some rates.
+// Ogg Vorbis, Opus, MP3, M4A/AAC, ALAC, Wave64, ...), as interleaved 32-bit float frames
+// at the file's own rate and in its layout as it starts; a later change of rate, layout
+// or sample format is converted to those. Lost audio (damaged packets, gaps in the
+// timestamps) becomes silence of its length and samples that are not numbers become 0,
+// so that what is read stays aligned with the file; Notes() says what was found. And a
+// sink that changes the rate on the way to an encoder that takes only some rates.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,9 @@
 
 namespace qhost {
 
-// The lowest and highest sample rates read: what the engine's frame lengths are made for
-// (they grow with the rate up to 4 times the 48 kHz length, above 100 kHz).
+// The lowest and highest sample rates read: those the plug-in is checked at (8 to 384
+// kHz; its frame lengths grow with the rate, 4 times the 48 kHz length above 100 kHz).
+// A header's rate beyond them is damage, not a recording.
 constexpr int kMinSampleRate = 8000;
 constexpr int kMaxSampleRate = 384000;
 
