@@ -91,7 +91,6 @@ TEST(RenderHighQuality, ManyFilesSideBySideWithProgress) {
 
 TEST(RenderHighQuality, RefusesWhatItCannotDo) {
   tooltest::tTempDir dir;
-  tooltest::WriteAudio(dir / "three.wav", tooltest::MakeSignal(kWav16, 44100, 3, 1000, 0.3f));
   tooltest::WriteAudio(dir / "two.wav", tooltest::MakeSignal(kWav16, 44100, 2, 1000, 0.3f));
   struct tCase {
     std::vector<std::string> args;
@@ -99,7 +98,6 @@ TEST(RenderHighQuality, RefusesWhatItCannotDo) {
   };
   const tCase cases[] = {
       {{"--quality", "best", dir / "two.wav", dir / "o.wav"}, "bad --quality 'best'"},
-      {{"--quality", "high", dir / "three.wav", dir / "o.wav"}, "3 channels; --quality high takes mono or stereo"},
       {{"--quality", "high", "--set", "Nonsense=0.5", dir / "two.wav", dir / "o.wav"}, "Nonsense"},
   };
   for (const tCase& c : cases) {

@@ -1,7 +1,10 @@
 // Audio files of any common kind read through FFmpeg's libraries (WAV, AIFF, FLAC,
-// Ogg Vorbis, Opus, MP3, M4A/AAC, ALAC, ...), as interleaved 32-bit float frames at
-// the file's own rate; and a sink that changes the rate on the way to an encoder
-// that takes only some rates.
+// Ogg Vorbis, Opus, MP3, M4A/AAC, ALAC, Wave64, ...), as interleaved 32-bit float frames
+// at the file's own rate and in its layout as it starts; a later change of rate, layout
+// or sample format is converted to those. Lost audio (damaged packets, gaps in the
+// timestamps) becomes silence of its length and samples that are not numbers become 0,
+// so that what is read stays aligned with the file; Notes() says what was found. And a
+// sink that changes the rate on the way to an encoder that takes only some rates.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +18,17 @@
 
 namespace qhost {
 
-// An embedded picture (the cover): its MIME type ("image/png", "image/jpeg"), its
-// description, and the image file's bytes.
+// The lowest and highest sample rates read: those the plug-in is checked at (8 to 384
+// kHz; its frame lengths grow with the rate, 4 times the 48 kHz length above 100 kHz).
+// A header's rate beyond them is damage, not a recording.
+constexpr int kMinSampleRate = 8000;
+constexpr int kMaxSampleRate = 384000;
+
+// An attached picture (a cover).
 struct tCoverPicture {
-  std::string mime;
+  std::string mime;  // "image/jpeg", "image/png", ...
   std::string description;
-  std::string data;  // empty when there is none
+  std::string data;  // the image file's bytes
 };
 
 struct tMediaInfo {
@@ -28,14 +36,22 @@ struct tMediaInfo {
   int channels = 0;
   int64_t estimatedFrames = 0;  // from the container's duration; 0 when it has none
   tSourceEncoding encoding;
-  std::string codec;  // FFmpeg's name of it: "mp3", "aac", "pcm_s16le", ...
-  std::string title, artist;
-  // Every tag under FFmpeg's generic lower-case keys (title, artist, album, album_artist,
-  // track, disc, date, genre, composer, comment, ...), the container's then the audio
-  // stream's, in file order.
+  std::string codec;          // FFmpeg's name of it: "mp3", "aac", "pcm_s16le", ...
+  std::string title, artist;  // also in `tags`
+  // Every tag of the file and of its audio stream, with FFmpeg's generic lower-case keys
+  // (title, artist, album, album_artist, track, disc, date, genre, composer, comment, ...),
+  // in file order; a key of the stream that the file has too is left out.
   std::vector<std::pair<std::string, std::string>> tags;
-  tCoverPicture cover;  // the attached picture, if any
+  tCoverPicture cover;  // data empty when none
+  // FFmpeg's short name of each channel, in order: "FL", "FR", "FC", "LFE", "BL", "SL", ...
+  // (the usual layout for the count where the file names none).
+  std::vector<std::string> channelNames;
+  std::string layout;  // FFmpeg's name of the layout: "mono", "stereo", "5.1(side)", ...
 };
+
+// Whether FFmpeg finds an audio stream in `path` (quickly: opens it and looks; a picture
+// or a text has none).
+bool HasAudio(const std::string& path);
 
 class tMediaReader final : public tFrameSource {
  public:
@@ -45,7 +61,7 @@ class tMediaReader final : public tFrameSource {
   tMediaReader& operator=(const tMediaReader&) = delete;
 
   // One-line reasons: "input not found: X", "cannot read X: ...", "unsupported audio
-  // file X: ...", "no audio in X".
+  // file X: ..." (no audio in it, a sample rate outside kMinSampleRate .. kMaxSampleRate, ...).
   bool Open(const std::string& path, std::string* error);
   const tMediaInfo& Info() const { return info_; }
 
@@ -54,8 +70,10 @@ class tMediaReader final : public tFrameSource {
   int64_t Read(float* interleaved, int64_t frames) override;
   // Why reading stopped before the end of the file; empty when it did not.
   const std::string& Failure() const { return failure_; }
-  // Packets the decoder could not decode (damaged data), skipped as players skip them.
-  int DamagedPackets() const { return damaged_; }
+  // What reading found, one sentence each (no file name): damaged audio replaced by
+  // silence, samples that were not numbers, changes of format, a file shorter than its
+  // header says. Complete once Read has returned fewer frames than asked for.
+  std::vector<std::string> Notes() const;
 
  private:
   struct tImpl;
@@ -65,7 +83,6 @@ class tMediaReader final : public tFrameSource {
   tMediaInfo info_;
   std::string path_;
   std::string failure_;
-  int damaged_ = 0;
 };
 
 // Passes frames on to `sink` at another rate (band-limited).

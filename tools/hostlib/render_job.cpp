@@ -10,6 +10,7 @@
 
 #include "tools/hostlib/atomic_output_file.h"
 #include "tools/hostlib/float_spool.h"
+#include "tools/hostlib/channel_plan.h"
 #include "tools/hostlib/hosted_effect.h"
 #include "tools/hostlib/media_file.h"
 #include "tools/hostlib/output_format.h"
@@ -77,6 +78,12 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   tMediaReader reader;
   if (!reader.Open(job.input, error)) return false;
   const tMediaInfo& input = reader.Info();
+  // Surround files: downmixed, or their centre channel taken as it is (no plug-in then).
+  const tChannelPlan plan = PlanChannels(input.channelNames);
+  tDownmixSource downmix(reader, plan);
+  tFrameSource& source = plan.route == tChannelRoute::Downmix ? static_cast<tFrameSource&>(downmix) : reader;
+  const bool direct = plan.route == tChannelRoute::CentreChannel;
+  const bool noPlugin = options.highQuality || direct;
 
   for (const tJobOutput& out : job.outputs) {
     if (SameFile(job.input, out.path)) {
@@ -101,18 +108,18 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       return false;
   }
 
-  if (options.highQuality && !CheckSeparatedChannels(input.channels, error)) return false;
+  if (options.highQuality && !direct && !CheckSeparatedChannels(source.Channels(), error)) return false;
   std::vector<std::unique_ptr<tLane>> lanes;
   std::vector<tRenderTarget> targets;
   std::vector<tSeparatedOutput> separated;
   for (const tJobOutput& out : job.outputs) {
     auto lane = std::make_unique<tLane>();
     int channels = 2;
-    if (!options.highQuality) {
+    if (!noPlugin) {
       lane->effect = tHostedEffect::Create(library, error);
       if (!lane->effect) return false;
       tHostedEffect& fx = *lane->effect;
-      if (!CheckChannels(fx, input.channels, error)) return false;
+      if (!CheckChannels(fx, source.Channels(), error)) return false;
       fx.Start(static_cast<float>(input.sampleRate), options.blockSize);
       if (!ApplySettings(fx, options.settings, error) || !ApplySettings(fx, out.settings, error)) return false;
       channels = fx.NumOutputs();
@@ -139,7 +146,7 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       lane->converter = std::make_unique<tRateConverter>(*lane->sink, input.sampleRate, format.sampleRate);
       lane->sink = lane->converter.get();
     }
-    if (options.highQuality) {
+    if (noPlugin) {
       tSeparatedOutput o{lane->sink, options.settings};
       o.settings.insert(o.settings.end(), out.settings.begin(), out.settings.end());
       separated.push_back(std::move(o));
@@ -161,9 +168,10 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
     if (options.progress) options.progress(done, total);
   };
   const bool rendered =
-      options.highQuality
-          ? RenderSeparated(reader, input.sampleRate, separated, input.estimatedFrames, counting, error)
-          : RenderStreams(targets, reader, -1, options.blockSize, input.estimatedFrames, counting, error);
+      direct ? RenderCentreChannel(reader, plan, input.sampleRate, separated, input.estimatedFrames, counting, error)
+      : options.highQuality
+          ? RenderSeparated(source, input.sampleRate, separated, input.estimatedFrames, counting, error)
+          : RenderStreams(targets, source, -1, options.blockSize, input.estimatedFrames, counting, error);
   if (!rendered) {
     *error = WriteFailure(job.outputs.front().path, *error);
     return false;
@@ -190,7 +198,17 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   // the job has succeeded.
   tJobReport done = report ? *report : tJobReport();
   done.frames = frames;
-  done.damagedPackets = reader.DamagedPackets();
+  done.notes = reader.Notes();
+  bool instrumental = false;  // an output that takes the centre out
+  for (const tJobOutput& out : job.outputs) {
+    quellar::tFrameSettings s;
+    std::string ignored;
+    instrumental |=
+        FrameSettingsFor(Joined(options.settings, out.settings), input.sampleRate, &s, &ignored) && !s.isolate &&
+        s.enableCentre;
+  }
+  if (const std::string note = ChannelNote(plan, input.layout, instrumental); !note.empty())
+    done.notes.push_back(note);
   for (size_t i = 0; i < lanes.size(); ++i) {
     const tLane& lane = *lanes[i];
     const float peak = options.normalize ? lane.spool.Peak() : lane.stage->Peak();

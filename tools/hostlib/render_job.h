@@ -1,7 +1,8 @@
 // One input file rendered into one or more outputs through fresh instances of a
 // plug-in: one instance per output, all fed from a single read of the input. This
 // is how quellar-render writes a song's two stems, Remove and Isolate, in one pass.
-// With highQuality the offline separator takes the instances' place.
+// With highQuality the offline separator takes the instances' place. Inputs of more
+// than two channels go through a channel plan (channel_plan.h) first.
 #pragma once
 
 #include <cmath>
@@ -56,10 +57,10 @@ struct tOutputReport {
 
 struct tJobReport {
   int sampleRate = 0;
-  int64_t frames = 0;      // as decoded: every output has as many (at its own rate)
-  int latency = 0;         // the initialDelay that was removed
-  int damagedPackets = 0;  // skipped while decoding
-  // What the render noticed about the input, a sentence each, without the file's name.
+  int64_t frames = 0;  // as decoded: every output has as many (at its own rate)
+  int latency = 0;     // the initialDelay that was removed
+  // What was noticed about the input, one sentence each without the file's name
+  // (damaged audio made silent, a mono file, a surround file's channels, ...).
   std::vector<std::string> notes;
   std::vector<tOutputReport> outputs;  // one per output of the job, in order; filled when it succeeded
 };

@@ -26,6 +26,21 @@ void ReportProgress(void* context, int64_t done) {
 
 }  // namespace
 
+bool FrameSettingsFor(const std::vector<tParameterSetting>& settings, int sampleRate, quellar::tFrameSettings* frame,
+                      std::string* error) {
+  quellar::tParameterValues values;
+  for (const tParameterSetting& s : settings) {
+    const int index = TableParameterOf(s.key);
+    if (index < 0) {
+      *error = "unknown parameter '" + s.key + "'";
+      return false;
+    }
+    values[index] = std::clamp(s.value, 0.0f, 1.0f);
+  }
+  *frame = quellar::FrameSettingsOf(values, static_cast<float>(sampleRate));
+  return true;
+}
+
 bool CheckSeparatedChannels(int sourceChannels, std::string* error) {
   if (sourceChannels == 1 || sourceChannels == 2) return true;
   *error = "the input has " + std::to_string(sourceChannels) + " channels; --quality high takes mono or stereo";
@@ -39,16 +54,8 @@ bool RenderSeparated(tFrameSource& source, int sampleRate, const std::vector<tSe
   // Each output's settings in physical units.
   std::vector<quellar::tFrameSettings> settings;
   for (const tSeparatedOutput& out : outputs) {
-    quellar::tParameterValues values;
-    for (const tParameterSetting& s : out.settings) {
-      const int index = TableParameterOf(s.key);
-      if (index < 0) {
-        *error = "unknown parameter '" + s.key + "'";
-        return false;
-      }
-      values[index] = std::clamp(s.value, 0.0f, 1.0f);
-    }
-    settings.push_back(quellar::FrameSettingsOf(values, static_cast<float>(sampleRate)));
+    settings.emplace_back();
+    if (!FrameSettingsFor(out.settings, sampleRate, &settings.back(), error)) return false;
     if (out.sink->Channels() != 2) {
       *error = "the output needs 2 channels";
       return false;

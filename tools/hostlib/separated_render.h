@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame_settings.h"
 #include "tools/hostlib/frame_stream.h"
 #include "tools/hostlib/parameter_settings.h"
 #include "tools/hostlib/render_loop.h"
@@ -25,13 +26,18 @@
 namespace qhost {
 
 struct tSeparatedOutput {
-  tFrameSink* sink;                       // takes 2 channels
+  tFrameSink* sink;                         // takes 2 channels
   std::vector<tParameterSetting> settings;  // the run's, then this output's own
 };
 
 // Fails on a source of more than 2 channels, an unknown setting or a failed write.
 bool RenderSeparated(tFrameSource& source, int sampleRate, const std::vector<tSeparatedOutput>& outputs,
                      int64_t progressTotal, const tProgressFn& progress, std::string* error);
+
+// An output's settings in physical units (Mode, Gain, the band, ...): false with a
+// one-line reason for an unknown setting.
+bool FrameSettingsFor(const std::vector<tParameterSetting>& settings, int sampleRate, quellar::tFrameSettings* frame,
+                      std::string* error);
 
 // The check alone, before any file is made: a source of 1 or 2 channels.
 bool CheckSeparatedChannels(int sourceChannels, std::string* error);

@@ -16,6 +16,7 @@
 
 #include "core/parameter_table.h"
 #include "tools/hostlib/atomic_output_file.h"
+#include "tools/hostlib/media_file.h"
 #include "tools/hostlib/output_format.h"
 #include "tools/hostlib/render_job.h"
 #include "tools/hostlib/user_values.h"
@@ -30,9 +31,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What folders are searched for (by extension); named files are tried whatever they are.
-const char* const kAudioExtensions[] = {"wav", "wave", "aif", "aiff", "aifc", "flac", "ogg", "oga", "opus", "mp3",
-                                        "m4a", "mp4",  "aac", "alac", "wma",  "wv",   "ape", "mka", "webm", "caf"};
+// What folders are searched for by extension; files of other names count when FFmpeg
+// finds audio in them. Named files are tried whatever they are.
+const char* const kAudioExtensions[] = {"wav",  "wave", "aif", "aiff", "aifc", "flac", "ogg", "oga", "opus", "mp3",
+                                        "m4a",  "mp4",  "aac", "alac", "wma",  "wv",   "ape", "mka", "webm", "caf"};
 // The names of what this tool writes: NAME.instrumental.EXT and NAME.centre.EXT.
 constexpr const char* kRemoveStem = "instrumental";
 constexpr const char* kIsolateStem = "centre";
@@ -91,7 +93,7 @@ tPlan MakePlan(const tArguments& args) {
     fs::recursive_directory_iterator it(input, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
-      if (!IsAudioName(it->path()))
+      if (!IsAudioName(it->path()) && !qhost::HasAudio(it->path().string()))
         plan.notAudio.push_back(it->path().string());
       else if (IsOurOutput(it->path()))
         plan.earlierOutputs.push_back(it->path().string());

@@ -88,7 +88,10 @@ void PrintSummary(std::ostream& out, const tRunSummary& summary, bool quiet) {
     out << "Skipped " << Plural(skipped.size(), "output that exists", "outputs that exist")
         << " (-y replaces them): " << FirstFew(skipped) << '\n';
   for (const tInputRecord& r : summary.inputs)
-    for (const std::string& note : r.report.notes) out << "Note: " << r.input << ": " << note << '\n';
+    if (!r.report.notes.empty()) {
+      out << r.input << ":\n";
+      for (const std::string& note : r.report.notes) out << "  " << note << '\n';
+    }
   if (!summary.notAudio.empty())
     out << "Left out " << Plural(summary.notAudio.size(), "file that is not audio", "files that are not audio") << ": "
         << FirstFew(summary.notAudio) << '\n';
