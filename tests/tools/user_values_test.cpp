@@ -116,6 +116,11 @@ TEST(UserValues, RefusesWhatIsOutsideTheRangeOrInAnUnknownUnitNamingWhatWouldDo)
       {"PhaseWindow=pi/512", "out of range", "1/256 to 1 pi"},
       {"PhaseWindow=pi/0", "is not a number", "pi"},
       {"PhaseWindow=45deg", "unknown unit 'deg'", "pi"},
+      // A name the table does not know, with a value no other plug-in could take either.
+      {"Width=200%", "unknown parameter 'Width'", "the parameters are Mode, Gain, EnableCentre, BassCutoff, "
+                                                  "TrebCutoff, CentreWidth, CentreProfile, PhaseWindow, PhaseProfile, "
+                                                  "EnableLifter, TrackLow, TrackRange, NodeWidth, LongNodes, "
+                                                  "TrackNode, ShortNode"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -6,15 +6,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 24;
+constexpr int kMinBarWidth = 5;
+constexpr int kMinNameWidth = 8;
 
+// The terminal's width; 80 when it does not say.
 int TerminalColumns() {
   winsize ws{};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 20) return ws.ws_col;
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
   return 80;
 }
 
@@ -42,15 +46,39 @@ std::string tProgressDisplay::TimeLeft(double elapsedSeconds, double fraction) {
 }
 
 std::string tProgressDisplay::Line(const std::string& label, double fraction, double elapsed, int columns) const {
+  // The line must not reach the last column, or the terminal wraps it and redrawing in
+  // place goes wrong. What does not fit goes in this order: the bar narrows to
+  // kMinBarWidth, the time left goes, the bar goes, the name shortens, and at last the
+  // line is cut.
+  const int room = std::max(1, columns - 1);
   char percent[8];
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100));
-  const std::string tail = " " + Bar(fraction, kBarWidth) + " " + percent + "  " + TimeLeft(elapsed, fraction);
-  // The line must not wrap, or redrawing in place goes wrong.
-  const int room = std::max(8, columns - 1 - static_cast<int>(tail.size()));
+  std::string time = TimeLeft(elapsed, fraction);
+  if (!time.empty()) time = "  " + time;
+  // Room for the bar's cells beside the shortest name, the brackets, spaces and percentage.
+  auto barRoom = [&] {
+    const int rest = kMinNameWidth + 3 + 1 + static_cast<int>(std::strlen(percent) + time.size());
+    return std::min(kBarWidth, room - rest);
+  };
+  int barWidth = barRoom();
+  if (barWidth < kMinBarWidth) {
+    time.clear();
+    barWidth = barRoom();
+  }
+  if (barWidth < kMinBarWidth) barWidth = 0;
+  const std::string tail = (barWidth > 0 ? " " + Bar(fraction, barWidth) : "") + " " + percent + time;
+  const int nameRoom = std::max(0, room - static_cast<int>(tail.size()));
   std::string name = label;
-  if (static_cast<int>(name.size()) > room) name = "..." + name.substr(name.size() - static_cast<size_t>(room - 3));
-  name.resize(static_cast<size_t>(room), ' ');
-  return name + tail;
+  if (static_cast<int>(name.size()) > nameRoom) {
+    // Keep the end (the file's own name), starting on a whole UTF-8 character.
+    size_t from = name.size() - static_cast<size_t>(std::max(0, nameRoom - 3));
+    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
+    name = nameRoom >= 4 ? "..." + name.substr(from) : "";
+  }
+  name.resize(static_cast<size_t>(nameRoom), ' ');
+  std::string line = name + tail;
+  if (static_cast<int>(line.size()) > room) line.resize(static_cast<size_t>(room));
+  return line;
 }
 
 int tProgressDisplay::Start(const std::string& name) {

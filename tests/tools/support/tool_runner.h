@@ -47,9 +47,9 @@ tAudio ReadAudio(const std::string& path);
 // Any audio file decoded as quellar-render reads it (FFmpeg); `format` is left 0.
 // Title and artist come back in *title and *artist when asked for.
 tAudio DecodeAudio(const std::string& path, std::string* title = nullptr, std::string* artist = nullptr);
-// Runs `program` with stdin, stdout and stderr on a pseudo-terminal of 100 columns;
+// Runs `program` with stdin, stdout and stderr on a pseudo-terminal `columns` wide;
 // everything it wrote comes back in `out`.
-tRun RunInTerminal(const std::string& program, const std::vector<std::string>& args);
+tRun RunInTerminal(const std::string& program, const std::vector<std::string>& args, int columns = 100);
 std::string ReadBytes(const std::string& path);
 
 }  // namespace tooltest
