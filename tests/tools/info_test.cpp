@@ -45,19 +45,19 @@ std::vector<tRow> Info(const std::vector<std::string>& settings) {
 }
 
 TEST(RenderInfo, ShowsValuesInTheUnitsSetTakes) {
-  const auto rows = Info({"Mode=Isolate", "Gain=+6dB", "BassCutoff=120Hz", "TrebCutoff=Off", "CentreWidth=15%",
-                          "PhaseWindow=pi/4", "TrackLow=65.4Hz", "TrackRange=2oct", "CentreProfile=0.3",
-                          "Gain=-4.5dB"});
+  const auto rows =
+      Info({"Mode=Isolate", "Gain=+6dB", "BassCutoff=120Hz", "TrebCutoff=Off", "CentreWidth=15%", "PhaseWindow=pi/4",
+            "TrackLow=65.4Hz", "TrackRange=2oct", "CentreProfile=0.3", "Gain=-4.5dB"});
   ASSERT_EQ(rows.size(), static_cast<size_t>(quellar::kParameterCount));
   const struct {
     int index;
     const char *value, *host;
   } expected[] = {
-      {quellar::kIsolate, "Yes", "1"},          {quellar::kGain, "-4.5dB", "0.3875"},
-      {quellar::kEnableLifter, "No", "0"},      {quellar::kBassCutoff, "120Hz", nullptr},
-      {quellar::kTrebCutoff, "32000Hz", "1"},   {quellar::kCentreWidth, "15%", "0.3"},
+      {quellar::kIsolate, "Yes", "1"},           {quellar::kGain, "-4.5dB", "0.3875"},
+      {quellar::kEnableLifter, "No", "0"},       {quellar::kBassCutoff, "120Hz", nullptr},
+      {quellar::kTrebCutoff, "32000Hz", "1"},    {quellar::kCentreWidth, "15%", "0.3"},
       {quellar::kPhaseWindow, "0.25pi", "0.75"}, {quellar::kTrackLow, "65.4Hz", "0"},
-      {quellar::kTrackRange, "2oct", nullptr},  {quellar::kCentreProfile, "0.3", "0.3"},
+      {quellar::kTrackRange, "2oct", nullptr},   {quellar::kCentreProfile, "0.3", "0.3"},
   };
   for (const auto& e : expected) {
     const tRow& r = rows[static_cast<size_t>(e.index)];

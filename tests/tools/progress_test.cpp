@@ -29,18 +29,18 @@ TEST(RenderProgress, BarsFitEveryTerminalWidth) {
   tooltest::tTempDir dir, out;
   // Long names, one not ASCII, so that every width has to shorten them.
   for (const char* name : {"a song whose name goes on and on and on.wav", "b \xC3\xA9t\xC3\xA9 \xE2\x99\xAA.wav"})
-    tooltest::WriteAudio(dir / name, tooltest::MakeSignal(kWav16, 44100, 2, 22050, 0.3f));
+    tooltest::WriteAudio(dir / name, tooltest::MakeSignal(kWav16, 44100, 2, 4410, 0.3f));
   for (int columns = 20; columns <= 120; ++columns) {
     SCOPED_TRACE(columns);
-    const auto run = tooltest::RunInTerminal(QUELLAR_RENDER_PATH, {dir.Path(), "--out", out.Path(), "-j", "1", "-y"},
-                                             columns);
+    const auto run =
+        tooltest::RunInTerminal(QUELLAR_RENDER_PATH, {dir.Path(), "--out", out.Path(), "-j", "1", "-y"}, columns);
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const std::vector<size_t> widths = BarLineWidths(run.out);
     ASSERT_FALSE(widths.empty()) << run.out;
     for (size_t w : widths) EXPECT_LT(w, static_cast<size_t>(columns)) << run.out;
-    EXPECT_NE(run.out.find("of 2 files"), std::string::npos) << run.out;
     // The run's bar, drawn when the second file starts, says the time left where it fits.
     if (columns >= 80) {
+      EXPECT_NE(run.out.find("of 2 files"), std::string::npos) << run.out;
       EXPECT_NE(run.out.find(" left"), std::string::npos) << run.out;
     }
   }

@@ -126,7 +126,8 @@ const std::vector<tUnitRule>& UnitRules() {
       {tUserUnit::Percent, {{"%", 1}}, "%", "15%"},
       {tUserUnit::Fraction, {}, "", "0.5"},
       {tUserUnit::PitchHz, {{"hz", 1}, {"khz", 1000}}, "Hz", "C3"},
-      {tUserUnit::Octaves, {{"oct", 1}, {"octave", 1}, {"octaves", 1}, {"st", 1.0 / 12}, {"semitones", 1.0 / 12}},
+      {tUserUnit::Octaves,
+       {{"oct", 1}, {"octave", 1}, {"octaves", 1}, {"st", 1.0 / 12}, {"semitones", 1.0 / 12}},
        "oct",
        "2oct"},
       {tUserUnit::PiMultiple, {{"pi", 1}}, "pi", "0.25pi"},
@@ -184,8 +185,8 @@ bool NoteNameToHz(const std::string& text, double* hz) {
   if (letter < 'A' || letter > 'G') return false;
   int semitone = kPitchClass[letter - 'A'];
   std::string rest = s.substr(1);
-  for (const auto& [mark, step] : {std::pair<const char*, int>{"#", 1}, {"\xE2\x99\xAF", 1}, {"b", -1},
-                                   {"\xE2\x99\xAD", -1}}) {
+  for (const auto& [mark, step] :
+       {std::pair<const char*, int>{"#", 1}, {"\xE2\x99\xAF", 1}, {"b", -1}, {"\xE2\x99\xAD", -1}}) {
     if (rest.rfind(mark, 0) == 0) {
       semitone += step;
       rest = rest.substr(std::string(mark).size());
@@ -194,8 +195,7 @@ bool NoteNameToHz(const std::string& text, double* hz) {
   }
   int octave = 0;
   const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), octave);
-  if (rest.empty() || ec != std::errc() || ptr != rest.data() + rest.size() || octave < -1 || octave > 9)
-    return false;
+  if (rest.empty() || ec != std::errc() || ptr != rest.data() + rest.size() || octave < -1 || octave > 9) return false;
   const int midi = 12 * (octave + 1) + semitone;
   *hz = 440.0 * std::exp2((midi - 69) / 12.0);
   return true;
@@ -324,12 +324,12 @@ bool ParseUserSetting(const std::string& text, tParameterSetting* setting, std::
       const bool hasUnit = !rule.names.empty();
       const double lo = quellar::UserValueOf(index, 0.0f), hi = quellar::UserValueOf(index, 1.0f);
       if (hasUnit && q.number >= lo && q.number <= hi)
-        return fail(std::string("a bare number is the host's value, from 0 to 1 (for ") + rule.shown + " write " + valueText +
-                    rule.shown + ")");
+        return fail(std::string("a bare number is the host's value, from 0 to 1 (for ") + rule.shown + " write " +
+                    valueText + rule.shown + ")");
       return fail(valueText + " is out of range");
     }
-    const auto unit = std::find_if(rule.names.begin(), rule.names.end(),
-                                   [&](const tUnitName& u) { return q.unit == u.name; });
+    const auto unit =
+        std::find_if(rule.names.begin(), rule.names.end(), [&](const tUnitName& u) { return q.unit == u.name; });
     if (unit == rule.names.end()) return fail("unknown unit '" + q.unit + "'");
     user = q.number * unit->factor;
     haveUser = true;

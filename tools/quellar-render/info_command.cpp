@@ -59,7 +59,8 @@ void PrintParameters(std::ostream& out, qhost::tHostedEffect& fx) {
     const bool ours = qhost::TableParameterOf(name) == i;
     const std::string label = qhost::Trimmed(fx.ParamLabel(i));
     rows.push_back({std::to_string(i), name, ours ? qhost::UserValueText(i, host) : qhost::HostValueText(host),
-                    qhost::HostValueText(host), qhost::Trimmed(fx.ParamDisplay(i)) + (label.empty() ? "" : " " + label)});
+                    qhost::HostValueText(host),
+                    qhost::Trimmed(fx.ParamDisplay(i)) + (label.empty() ? "" : " " + label)});
   }
   size_t w[kColumns] = {};
   for (const auto& r : rows)

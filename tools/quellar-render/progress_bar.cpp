@@ -45,7 +45,8 @@ std::string tProgressDisplay::TimeLeft(double elapsedSeconds, double fraction) {
   return text;
 }
 
-std::string tProgressDisplay::Line(const std::string& label, double fraction, double elapsed, int columns) const {
+std::string tProgressDisplay::Line(const std::string& label, double fraction, double elapsed, int columns,
+                                   bool keepEnd) const {
   // The line must not reach the last column, or the terminal wraps it and redrawing in
   // place goes wrong. What does not fit goes in this order: the bar narrows to
   // kMinBarWidth, the time left goes, the bar goes, the name shortens, and at last the
@@ -70,10 +71,20 @@ std::string tProgressDisplay::Line(const std::string& label, double fraction, do
   const int nameRoom = std::max(0, room - static_cast<int>(tail.size()));
   std::string name = label;
   if (static_cast<int>(name.size()) > nameRoom) {
-    // Keep the end (the file's own name), starting on a whole UTF-8 character.
-    size_t from = name.size() - static_cast<size_t>(std::max(0, nameRoom - 3));
-    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
-    name = nameRoom >= 4 ? "..." + name.substr(from) : "";
+    // Cut on whole UTF-8 characters.
+    auto inside = [&](size_t at) { return at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80; };
+    const size_t kept = static_cast<size_t>(std::max(0, nameRoom - 3));
+    if (nameRoom < 4) {
+      name.clear();
+    } else if (keepEnd) {
+      size_t from = name.size() - kept;
+      while (inside(from)) ++from;
+      name = "..." + name.substr(from);
+    } else {
+      size_t to = kept;
+      while (to > 0 && inside(to)) --to;
+      name = name.substr(0, to) + "...";
+    }
   }
   name.resize(static_cast<size_t>(nameRoom), ' ');
   std::string line = name + tail;
@@ -93,7 +104,8 @@ void tProgressDisplay::Update(int id, int64_t done, int64_t total) {
   if (!enabled_) return;
   std::lock_guard<std::mutex> guard(lock_);
   for (auto& f : active_)
-    if (f.id == id) f.fraction = total > 0 ? std::min(0.999, static_cast<double>(done) / static_cast<double>(total)) : 0;
+    if (f.id == id)
+      f.fraction = total > 0 ? std::min(0.999, static_cast<double>(done) / static_cast<double>(total)) : 0;
   DrawLocked(false);
 }
 
@@ -141,7 +153,7 @@ void tProgressDisplay::DrawLocked(bool force) {
     double sum = ended_;
     for (const auto& f : active_) sum += f.fraction;
     const std::string label = std::to_string(ended_) + " of " + std::to_string(files_) + " files";
-    text += "\r\x1b[K" + Line(label, sum / files_, seconds(started_), columns) + "\n";
+    text += "\r\x1b[K" + Line(label, sum / files_, seconds(started_), columns, false) + "\n";
     ++lines;
   }
   if (drawnLines_ > 0) std::fprintf(stderr, "\x1b[%dA", drawnLines_);
