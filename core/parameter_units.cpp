@@ -29,19 +29,19 @@ float TrackRangeOctaves(float trackRange) { return static_cast<float>(3.0L * tra
 
 float PhaseWindowPi(float phaseWindow) { return Exp2Scaled(1.0L, (phaseWindow - 1.0L) * 8.0L); }
 
-float GainOfDb(float dB) { return static_cast<float>(static_cast<long double>(dB) / 40.0L + 0.5L); }
+float GainOfDb(double dB) { return static_cast<float>(static_cast<long double>(dB) / 40.0L + 0.5L); }
 
-float BassCutoffOfHz(float hz) { return static_cast<float>(std::log2(hz / 50.0L) / 4.0L); }
+float BassCutoffOfHz(double hz) { return static_cast<float>(std::log2(hz / 50.0L) / 4.0L); }
 
-float TrebCutoffOfHz(float hz) { return static_cast<float>(std::log2(hz / 2000.0L) / 4.0L); }
+float TrebCutoffOfHz(double hz) { return static_cast<float>(std::log2(hz / 2000.0L) / 4.0L); }
 
-float CentreWidthOfPercent(float percent) { return static_cast<float>(percent / 50.0L); }
+float CentreWidthOfPercent(double percent) { return static_cast<float>(percent / 50.0L); }
 
-float TrackLowOfHz(float hz) { return static_cast<float>(std::log2(hz / 65.4L) / 3.0L); }
+float TrackLowOfHz(double hz) { return static_cast<float>(std::log2(hz / 65.4L) / 3.0L); }
 
-float TrackRangeOfOctaves(float octaves) { return static_cast<float>((octaves - 1.0L) / 3.0L); }
+float TrackRangeOfOctaves(double octaves) { return static_cast<float>((octaves - 1.0L) / 3.0L); }
 
-float PhaseWindowOfPi(float multiple) {
+float PhaseWindowOfPi(double multiple) {
   return static_cast<float>(std::log2(static_cast<long double>(multiple)) / 8.0L + 1.0L);
 }
 
@@ -62,8 +62,8 @@ float UserValueOf(int index, float value) {
   return value;
 }
 
-float ValueOfUser(int index, float user) {
-  if (!IsParameter(index)) return user;
+float ValueOfUser(int index, double user) {
+  if (!IsParameter(index)) return static_cast<float>(user);
   switch (kParameterTable[static_cast<std::size_t>(index)].User) {
     case tUserUnit::Decibel: return GainOfDb(user);
     case tUserUnit::BassHz: return BassCutoffOfHz(user);
@@ -76,7 +76,7 @@ float ValueOfUser(int index, float user) {
     case tUserUnit::Toggle:
     case tUserUnit::Fraction: break;
   }
-  return user;
+  return static_cast<float>(user);
 }
 
 float PhaseWindowRadians(float phaseWindow) {

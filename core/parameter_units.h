@@ -26,18 +26,20 @@ float PhaseWindowPi(float phaseWindow);
 // The inverses, from what the user reads back to the stored value. The table's
 // defaults come back exactly (0 dB is 0.5, 100 Hz is 0.25, 32000 Hz is 1, 10 %
 // is 0.2, 1.75 octaves is 0.25); elsewhere a round trip may differ in the last bit.
-float GainOfDb(float dB);
-float BassCutoffOfHz(float hz);
-float TrebCutoffOfHz(float hz);
-float CentreWidthOfPercent(float percent);
-float TrackLowOfHz(float hz);  // of TrackLowToHz (pitch.h)
-float TrackRangeOfOctaves(float octaves);
-float PhaseWindowOfPi(float multiple);
+// They take doubles so that a value typed with more digits than a float holds (as
+// quellar-render's --set takes it) keeps them; a float argument gives the same as ever.
+float GainOfDb(double dB);
+float BassCutoffOfHz(double hz);
+float TrebCutoffOfHz(double hz);
+float CentreWidthOfPercent(double percent);
+float TrackLowOfHz(double hz);  // of TrackLowToHz (pitch.h)
+float TrackRangeOfOctaves(double octaves);
+float PhaseWindowOfPi(double multiple);
 
 // A parameter's stored value in its user unit (tUserUnit in the table), and back.
 // Switches stay as they are (0 or 1; the instance decides at 0.5), fractions too.
 float UserValueOf(int index, float value);
-float ValueOfUser(int index, float user);
+float ValueOfUser(int index, double user);
 // The phase window in radians: pi / 2^((1 - v) * 8).
 float PhaseWindowRadians(float phaseWindow);
 // A node's weight: 20x dB above unity in Isolate mode, 1 - 2x in Remove mode

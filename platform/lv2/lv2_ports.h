@@ -13,9 +13,9 @@ namespace quellar::lv2 {
 
 inline constexpr const char* kPluginUri = "http://quellar.example.org/plugins/quellar";
 inline constexpr const char* kUiUri = "http://quellar.example.org/plugins/quellar#ui";
-// No open licence: the plug-in is Quellar Audio's, all rights reserved, as the
-// faceplate's copyright notice says; its licence terms go under this address.
-inline constexpr const char* kLicenseUri = "http://quellar.example.org/license";
+// The plug-in's licence, MIT (see LICENSE), under the address LV2 descriptions
+// commonly give it.
+inline constexpr const char* kLicenseUri = "http://opensource.org/licenses/MIT";
 inline constexpr const char* kDspBinary = "quellar_dsp.so";
 inline constexpr const char* kUiBinary = "quellar_ui.so";
 

@@ -146,7 +146,7 @@ TEST(LV2Description, ThePlugInsProjectLines) {
   const std::string head = ttl.substr(0, ttl.find("lv2:port\n"));
   for (const char* line :
        {"a lv2:Plugin , lv2:SpatialPlugin , doap:Project ;", "doap:name \"Quellar\" ;",
-        "doap:maintainer [ foaf:name \"Quellar Audio\" ] ;", "doap:license <http://quellar.example.org/license> ;"})
+        "doap:maintainer [ foaf:name \"Quellar Audio\" ] ;", "doap:license <http://opensource.org/licenses/MIT> ;"})
     EXPECT_NE(head.find(line), std::string::npos) << line << " in\n" << head;
 }
 

@@ -158,8 +158,8 @@ TEST(RenderInfo, ShowsIdentityLatencyAndParametersWithSettingsApplied) {
   EXPECT_EQ(WordsOfLine(run.out, "Inputs"), (W{"Inputs", "2"}));
   EXPECT_EQ(WordsOfLine(run.out, "Flags"), (W{"Flags", "0x00000019", "(editor,", "mono,", "replacing)"}));
   EXPECT_EQ(WordsOfLine(run.out, "Latency").size(), 4u);
-  EXPECT_EQ(WordsOfLine(run.out, "Isolate"), (W{"0", "Isolate", "1", "Yes"}));
-  EXPECT_EQ(WordsOfLine(run.out, "ShortNode"), (W{"15", "ShortNode", "0.3", "0.300000"}));
+  EXPECT_EQ(WordsOfLine(run.out, "Isolate"), (W{"0", "Isolate", "Yes", "1", "Yes"}));
+  EXPECT_EQ(WordsOfLine(run.out, "ShortNode"), (W{"15", "ShortNode", "0.3", "0.3", "0.300000"}));
 }
 
 // --preset: the table's presets by name, what each is for, --set after it
@@ -178,9 +178,9 @@ TEST(RenderPresets, ListedAppliedAndOverridden) {
   const auto info = tooltest::Run(QUELLAR_RENDER_PATH, {"--set", "Gain=0.25", "--info", "--preset", "Acappella",
                                                         "--set", "CentreWidth=0.1"});
   ASSERT_EQ(info.exitCode, 0) << info.err;
-  EXPECT_EQ(WordsOfLine(info.out, "Isolate"), (W{"0", "Isolate", "1", "Yes"}));
-  EXPECT_EQ(WordsOfLine(info.out, "Gain").at(2), "0.5");         // the preset's, not the earlier --set
-  EXPECT_EQ(WordsOfLine(info.out, "CentreWidth").at(2), "0.1");  // the later --set wins
+  EXPECT_EQ(WordsOfLine(info.out, "Isolate"), (W{"0", "Isolate", "Yes", "1", "Yes"}));
+  EXPECT_EQ(WordsOfLine(info.out, "Gain").at(3), "0.5");         // the preset's, not the earlier --set
+  EXPECT_EQ(WordsOfLine(info.out, "CentreWidth").at(3), "0.1");  // the later --set wins
 
   const auto wrong = tooltest::Run(QUELLAR_RENDER_PATH, {"--info", "--preset", "karaok"});
   EXPECT_EQ(wrong.exitCode, 2);

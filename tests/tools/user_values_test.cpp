@@ -116,6 +116,12 @@ TEST(UserValues, RefusesWhatIsOutsideTheRangeOrInAnUnknownUnitNamingWhatWouldDo)
       {"PhaseWindow=pi/512", "out of range", "1/256 to 1 pi"},
       {"PhaseWindow=pi/0", "is not a number", "pi"},
       {"PhaseWindow=45deg", "unknown unit 'deg'", "pi"},
+      // A name the table does not know, with a value no other plug-in could take either.
+      {"Width=200%", "unknown parameter 'Width'",
+       "the parameters are Mode, Gain, EnableCentre, BassCutoff, "
+       "TrebCutoff, CentreWidth, CentreProfile, PhaseWindow, PhaseProfile, "
+       "EnableLifter, TrackLow, TrackRange, NodeWidth, LongNodes, "
+       "TrackNode, ShortNode"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -160,7 +166,10 @@ TEST(UserValues, NoteNamesAsThePluginShowsThemReadBack) {
   }
   double a = 0, b = 0;
   ASSERT_TRUE(qhost::NoteNameToHz("Db3", &a));
-  ASSERT_TRUE(qhost::NoteNameToHz("C\xE2\x99\xAF" "3", &b));  // C♯3
+  ASSERT_TRUE(
+      qhost::NoteNameToHz("C\xE2\x99\xAF"
+                          "3",
+                          &b));  // C♯3
   EXPECT_DOUBLE_EQ(a, b);
   for (const char* bad : {"", "C", "#3", "C#", "Cx3", "C3.5", "C10", "Z3", "C 3"}) {
     SCOPED_TRACE(bad);

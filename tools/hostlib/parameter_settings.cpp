@@ -1,5 +1,6 @@
 #include "tools/hostlib/parameter_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -42,13 +43,22 @@ int ResolveParameter(tHostedEffect& effect, const std::string& key) {
   return index >= 0 && index < effect.NumParams() ? index : -1;
 }
 
+std::string ParameterNames(tHostedEffect& effect) {
+  constexpr int kListed = 32;
+  const int n = effect.NumParams();
+  if (n <= 0) return "the plug-in has no parameters";
+  std::string names = "the parameters are ";
+  for (int i = 0; i < std::min(n, kListed); ++i) names += (i ? ", " : "") + Trimmed(effect.ParamName(i));
+  if (n > kListed) names += " and " + std::to_string(n - kListed) + " more (see --info)";
+  return names;
+}
+
 bool ApplySettings(tHostedEffect& effect, const std::vector<tParameterSetting>& settings, std::string* error) {
   std::vector<int> indices;
   for (const auto& s : settings) {
     const int index = ResolveParameter(effect, s.key);
     if (index < 0) {
-      *error = "unknown parameter '" + s.key + "' (the plug-in has " + std::to_string(effect.NumParams()) +
-               " parameters; see --info)";
+      *error = "unknown parameter '" + s.key + "'; " + ParameterNames(effect);
       return false;
     }
     indices.push_back(index);

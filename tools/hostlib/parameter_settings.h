@@ -23,8 +23,12 @@ bool ParseSetting(const std::string& text, tParameterSetting* setting, std::stri
 // spaces ignored), else a decimal index within range; -1 when neither.
 int ResolveParameter(tHostedEffect& effect, const std::string& key);
 
+// "the parameters are Isolate, Gain, ...": the effect's names as an unknown key's
+// message lists them (the first 32, then how many more).
+std::string ParameterNames(tHostedEffect& effect);
+
 // Resolves every key first, then sets the values in order. On an unknown key nothing
-// is set and *error says which.
+// is set and *error says which, and what the names are.
 bool ApplySettings(tHostedEffect& effect, const std::vector<tParameterSetting>& settings, std::string* error);
 
 }  // namespace qhost

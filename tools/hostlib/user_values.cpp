@@ -1,9 +1,11 @@
 #include "tools/hostlib/user_values.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/parameter_table.h"
@@ -124,7 +126,8 @@ const std::vector<tUnitRule>& UnitRules() {
       {tUserUnit::Percent, {{"%", 1}}, "%", "15%"},
       {tUserUnit::Fraction, {}, "", "0.5"},
       {tUserUnit::PitchHz, {{"hz", 1}, {"khz", 1000}}, "Hz", "C3"},
-      {tUserUnit::Octaves, {{"oct", 1}, {"octave", 1}, {"octaves", 1}, {"st", 1.0 / 12}, {"semitones", 1.0 / 12}},
+      {tUserUnit::Octaves,
+       {{"oct", 1}, {"octave", 1}, {"octaves", 1}, {"st", 1.0 / 12}, {"semitones", 1.0 / 12}},
        "oct",
        "2oct"},
       {tUserUnit::PiMultiple, {{"pi", 1}}, "pi", "0.25pi"},
@@ -147,6 +150,15 @@ std::string Number(double v, bool plus = false) {
 bool Word(const std::string& text, std::initializer_list<const char*> words) {
   const std::string t = Lower(Trim(text));
   return std::any_of(words.begin(), words.end(), [&](const char* w) { return t == w; });
+}
+
+// The host value of a user value: the ends of the range (and beyond) are the host's 0
+// and 1 exactly, whatever the unit's rounding; between them the unit's inverse, with
+// every digit the user typed.
+float HostOfUser(int index, double user) {
+  if (user <= quellar::UserValueOf(index, 0.0f)) return 0.0f;
+  if (user >= quellar::UserValueOf(index, 1.0f)) return 1.0f;
+  return std::clamp(quellar::ValueOfUser(index, user), 0.0f, 1.0f);
 }
 
 bool IsSwitchUnit(tUserUnit u) { return u == tUserUnit::Mode || u == tUserUnit::Toggle; }
@@ -180,8 +192,8 @@ bool NoteNameToHz(const std::string& text, double* hz) {
   if (letter < 'A' || letter > 'G') return false;
   int semitone = kPitchClass[letter - 'A'];
   std::string rest = s.substr(1);
-  for (const auto& [mark, step] : {std::pair<const char*, int>{"#", 1}, {"\xE2\x99\xAF", 1}, {"b", -1},
-                                   {"\xE2\x99\xAD", -1}}) {
+  for (const auto& [mark, step] :
+       {std::pair<const char*, int>{"#", 1}, {"\xE2\x99\xAF", 1}, {"b", -1}, {"\xE2\x99\xAD", -1}}) {
     if (rest.rfind(mark, 0) == 0) {
       semitone += step;
       rest = rest.substr(std::string(mark).size());
@@ -190,8 +202,7 @@ bool NoteNameToHz(const std::string& text, double* hz) {
   }
   int octave = 0;
   const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), octave);
-  if (rest.empty() || ec != std::errc() || ptr != rest.data() + rest.size() || octave < -1 || octave > 9)
-    return false;
+  if (rest.empty() || ec != std::errc() || ptr != rest.data() + rest.size() || octave < -1 || octave > 9) return false;
   const int midi = 12 * (octave + 1) + semitone;
   *hz = 440.0 * std::exp2((midi - 69) / 12.0);
   return true;
@@ -219,6 +230,53 @@ std::string AcceptedValues(int index) {
   return range + " (as in " + example + "), or " + host;
 }
 
+std::string HostValueText(float value) {
+  std::array<char, 48> buf{};
+  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+  return ec == std::errc() ? std::string(buf.data(), end) : Number(value);
+}
+
+std::string UserValueText(int index, float value) {
+  if (!quellar::IsParameter(index)) return HostValueText(value);
+  const tUnitRule& rule = RuleOf(index);
+  if (IsSwitchUnit(rule.unit)) {
+    if (value == 1.0f) return "Yes";
+    if (value == 0.0f) return "No";
+    return HostValueText(value);
+  }
+  if (rule.names.empty() || !(value >= 0.0f && value <= 1.0f)) return HostValueText(value);
+  // The user values that give `value` lie between the first that reaches it and the
+  // first beyond it (HostOfUser grows with the user value); found by halving the range.
+  const double lo = quellar::UserValueOf(index, 0.0f), hi = quellar::UserValueOf(index, 1.0f);
+  auto first = [&](auto reached) {
+    double a = lo, b = hi;
+    for (double m; (m = a + (b - a) / 2) > a && m < b;) (reached(m) ? b : a) = m;
+    return b;
+  };
+  const double from = first([&](double u) { return HostOfUser(index, u) >= value; });
+  const double to = first([&](double u) { return HostOfUser(index, u) > value; });
+  const double user = from + (to - from) / 2;
+  // The fewest decimals that read back as `value`.
+  const char* format = rule.unit == tUserUnit::Decibel ? "%+.*f" : "%.*f";
+  std::string text;
+  for (int decimals = 0; decimals <= 17; ++decimals) {
+    char number[64];
+    std::snprintf(number, sizeof number, format, decimals, user);
+    if (std::strtod(number, nullptr) == 0) std::snprintf(number, sizeof number, "%.*f", decimals, 0.0);
+    text = std::string(number) + rule.shown;
+    tParameterSetting back;
+    std::string error;
+    if (ParseUserSetting(NameOf(index) + "=" + text, &back, &error) && back.value == value) break;
+  }
+  return text;
+}
+
+std::string SettableNames() {
+  std::string names = "Mode";
+  for (int i = 1; i < quellar::kParameterCount; ++i) names += ", " + NameOf(i);
+  return names;
+}
+
 bool ParseUserSetting(const std::string& text, tParameterSetting* setting, std::string* error) {
   const size_t eq = text.find('=');
   if (eq == std::string::npos || eq == 0) {
@@ -227,7 +285,15 @@ bool ParseUserSetting(const std::string& text, tParameterSetting* setting, std::
   }
   const std::string key = text.substr(0, eq);
   const int index = TableParameterOf(key);
-  if (index < 0) return ParseSetting(text, setting, error);
+  if (index < 0) {
+    // A bare number under another name or index may be meant for another plug-in
+    // (--plugin), which decides when it is loaded; anything else is no parameter here.
+    float bare = 0;
+    if (ParseFloatStrict(text.substr(eq + 1), &bare) || ParseFloatStrict(Trim(key), &bare))
+      return ParseSetting(text, setting, error);
+    *error = "--set " + text + ": unknown parameter '" + Trim(key) + "'; the parameters are " + SettableNames();
+    return false;
+  }
 
   const bool asMode = Lower(Trim(key)) == "mode";
   const std::string name = NameOf(index);
@@ -265,12 +331,12 @@ bool ParseUserSetting(const std::string& text, tParameterSetting* setting, std::
       const bool hasUnit = !rule.names.empty();
       const double lo = quellar::UserValueOf(index, 0.0f), hi = quellar::UserValueOf(index, 1.0f);
       if (hasUnit && q.number >= lo && q.number <= hi)
-        return fail(std::string("a bare number is the host's value, from 0 to 1 (for ") + rule.shown + " write " + valueText +
-                    rule.shown + ")");
+        return fail(std::string("a bare number is the host's value, from 0 to 1 (for ") + rule.shown + " write " +
+                    valueText + rule.shown + ")");
       return fail(valueText + " is out of range");
     }
-    const auto unit = std::find_if(rule.names.begin(), rule.names.end(),
-                                   [&](const tUnitName& u) { return q.unit == u.name; });
+    const auto unit =
+        std::find_if(rule.names.begin(), rule.names.end(), [&](const tUnitName& u) { return q.unit == u.name; });
     if (unit == rule.names.end()) return fail("unknown unit '" + q.unit + "'");
     user = q.number * unit->factor;
     haveUser = true;
@@ -278,8 +344,7 @@ bool ParseUserSetting(const std::string& text, tParameterSetting* setting, std::
   const double lo = quellar::UserValueOf(index, 0.0f), hi = quellar::UserValueOf(index, 1.0f);
   if (!(user >= lo - kEdgeTolerance * std::fabs(lo) && user <= hi + kEdgeTolerance * std::fabs(hi)))
     return fail(valueText + " is out of range");
-  const float value = quellar::ValueOfUser(index, static_cast<float>(std::clamp(user, lo, hi)));
-  return take(std::clamp(value, 0.0f, 1.0f));
+  return take(HostOfUser(index, user));
 }
 
 }  // namespace qhost

@@ -1,11 +1,13 @@
 // quellar-render --info: what a host sees of the plug-in, as a table.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tools/hostlib/user_values.h"
 #include "tools/quellar-render/arguments.h"
 #include "tools/quellar-render/command_table.h"
 #include "tools/quellar-render/plugin_session.h"
@@ -42,29 +44,34 @@ std::string FlagNames(int32_t flags) {
   return Hex(static_cast<uint32_t>(flags)) + (names.empty() ? "" : " (" + names + ")");
 }
 
+// The parameter table: each value as --set takes it back (so a line's name and value
+// pasted as --set NAME=VALUE give the same host value), the host value itself, and the
+// plug-in's own text. Another plug-in's parameters, whose names and units the table
+// does not know, show their host values; a plug-in's unit label, when it gives one,
+// follows its text.
 void PrintParameters(std::ostream& out, qhost::tHostedEffect& fx) {
-  struct tRow {
-    std::string index, name, value, display, label;
-  };
-  std::vector<tRow> rows{{"#", "Name", "Value", "Display", "Label"}};
+  constexpr int kColumns = 5;
+  using tRow = std::array<std::string, kColumns>;
+  std::vector<tRow> rows{{"#", "Name", "Value", "Host", "Display"}};
   for (int i = 0; i < fx.NumParams(); ++i) {
-    char value[32];
-    std::snprintf(value, sizeof value, "%.6g", static_cast<double>(fx.GetParameter(i)));
-    rows.push_back({std::to_string(i), qhost::Trimmed(fx.ParamName(i)), value, qhost::Trimmed(fx.ParamDisplay(i)),
-                    qhost::Trimmed(fx.ParamLabel(i))});
+    const std::string name = qhost::Trimmed(fx.ParamName(i));
+    const float host = fx.GetParameter(i);
+    const bool ours = qhost::TableParameterOf(name) == i;
+    const std::string label = qhost::Trimmed(fx.ParamLabel(i));
+    rows.push_back({std::to_string(i), name, ours ? qhost::UserValueText(i, host) : qhost::HostValueText(host),
+                    qhost::HostValueText(host),
+                    qhost::Trimmed(fx.ParamDisplay(i)) + (label.empty() ? "" : " " + label)});
   }
-  size_t w[5] = {};
-  for (const auto& r : rows) {
-    const std::string* cells[5] = {&r.index, &r.name, &r.value, &r.display, &r.label};
-    for (int c = 0; c < 5; ++c) w[c] = std::max(w[c], cells[c]->size());
-  }
+  size_t w[kColumns] = {};
+  for (const auto& r : rows)
+    for (int c = 0; c < kColumns; ++c) w[c] = std::max(w[c], r[static_cast<size_t>(c)].size());
   auto pad = [](const std::string& s, size_t width, bool right) {
     const std::string fill(width - s.size(), ' ');
     return right ? fill + s : s + fill;
   };
   for (const auto& r : rows) {
-    std::string line = pad(r.index, w[0], true) + "  " + pad(r.name, w[1], false) + "  " + pad(r.value, w[2], true) +
-                       "  " + pad(r.display, w[3], false) + "  " + r.label;
+    const std::string line = pad(r[0], w[0], true) + "  " + pad(r[1], w[1], false) + "  " + pad(r[2], w[2], true) +
+                             "  " + pad(r[3], w[3], true) + "  " + r[4];
     out << qhost::Trimmed(line) << '\n';
   }
 }

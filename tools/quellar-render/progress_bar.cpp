@@ -6,15 +6,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 24;
+constexpr int kMinBarWidth = 5;
+constexpr int kMinNameWidth = 8;
 
+// The terminal's width; 80 when it does not say.
 int TerminalColumns() {
   winsize ws{};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 20) return ws.ws_col;
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
   return 80;
 }
 
@@ -41,16 +45,51 @@ std::string tProgressDisplay::TimeLeft(double elapsedSeconds, double fraction) {
   return text;
 }
 
-std::string tProgressDisplay::Line(const std::string& label, double fraction, double elapsed, int columns) const {
+std::string tProgressDisplay::Line(const std::string& label, double fraction, double elapsed, int columns,
+                                   bool keepEnd) const {
+  // The line must not reach the last column, or the terminal wraps it and redrawing in
+  // place goes wrong. What does not fit goes in this order: the bar narrows to
+  // kMinBarWidth, the time left goes, the bar goes, the name shortens, and at last the
+  // line is cut.
+  const int room = std::max(1, columns - 1);
   char percent[8];
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100));
-  const std::string tail = " " + Bar(fraction, kBarWidth) + " " + percent + "  " + TimeLeft(elapsed, fraction);
-  // The line must not wrap, or redrawing in place goes wrong.
-  const int room = std::max(8, columns - 1 - static_cast<int>(tail.size()));
+  std::string time = TimeLeft(elapsed, fraction);
+  if (!time.empty()) time = "  " + time;
+  // Room for the bar's cells beside the shortest name, the brackets, spaces and percentage.
+  auto barRoom = [&] {
+    const int rest = kMinNameWidth + 3 + 1 + static_cast<int>(std::strlen(percent) + time.size());
+    return std::min(kBarWidth, room - rest);
+  };
+  int barWidth = barRoom();
+  if (barWidth < kMinBarWidth) {
+    time.clear();
+    barWidth = barRoom();
+  }
+  if (barWidth < kMinBarWidth) barWidth = 0;
+  const std::string tail = (barWidth > 0 ? " " + Bar(fraction, barWidth) : "") + " " + percent + time;
+  const int nameRoom = std::max(0, room - static_cast<int>(tail.size()));
   std::string name = label;
-  if (static_cast<int>(name.size()) > room) name = "..." + name.substr(name.size() - static_cast<size_t>(room - 3));
-  name.resize(static_cast<size_t>(room), ' ');
-  return name + tail;
+  if (static_cast<int>(name.size()) > nameRoom) {
+    // Cut on whole UTF-8 characters.
+    auto inside = [&](size_t at) { return at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80; };
+    const size_t kept = static_cast<size_t>(std::max(0, nameRoom - 3));
+    if (nameRoom < 4) {
+      name.clear();
+    } else if (keepEnd) {
+      size_t from = name.size() - kept;
+      while (inside(from)) ++from;
+      name = "..." + name.substr(from);
+    } else {
+      size_t to = kept;
+      while (to > 0 && inside(to)) --to;
+      name = name.substr(0, to) + "...";
+    }
+  }
+  name.resize(static_cast<size_t>(nameRoom), ' ');
+  std::string line = name + tail;
+  if (static_cast<int>(line.size()) > room) line.resize(static_cast<size_t>(room));
+  return line;
 }
 
 int tProgressDisplay::Start(const std::string& name) {
@@ -65,7 +104,8 @@ void tProgressDisplay::Update(int id, int64_t done, int64_t total) {
   if (!enabled_) return;
   std::lock_guard<std::mutex> guard(lock_);
   for (auto& f : active_)
-    if (f.id == id) f.fraction = total > 0 ? std::min(0.999, static_cast<double>(done) / static_cast<double>(total)) : 0;
+    if (f.id == id)
+      f.fraction = total > 0 ? std::min(0.999, static_cast<double>(done) / static_cast<double>(total)) : 0;
   DrawLocked(false);
 }
 
@@ -113,7 +153,7 @@ void tProgressDisplay::DrawLocked(bool force) {
     double sum = ended_;
     for (const auto& f : active_) sum += f.fraction;
     const std::string label = std::to_string(ended_) + " of " + std::to_string(files_) + " files";
-    text += "\r\x1b[K" + Line(label, sum / files_, seconds(started_), columns) + "\n";
+    text += "\r\x1b[K" + Line(label, sum / files_, seconds(started_), columns, false) + "\n";
     ++lines;
   }
   if (drawnLines_ > 0) std::fprintf(stderr, "\x1b[%dA", drawnLines_);

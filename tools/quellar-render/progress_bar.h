@@ -45,7 +45,9 @@ class tProgressDisplay {
   };
   void DrawLocked(bool force);
   void ClearLocked();
-  std::string Line(const std::string& label, double fraction, double elapsed, int columns) const;
+  // One bar line narrower than `columns`; a label too long keeps its end (a file's
+  // own name) or, with keepEnd false, its start ("1 of 12 files").
+  std::string Line(const std::string& label, double fraction, double elapsed, int columns, bool keepEnd = true) const;
 
   const bool enabled_;
   const int files_;

@@ -143,14 +143,14 @@ tFileTags ReadTags(const std::string& path) {
   return {reader.Info().tags, reader.Info().cover.mime, reader.Info().cover.data};
 }
 
-tRun RunInTerminal(const std::string& program, const std::vector<std::string>& args) {
+tRun RunInTerminal(const std::string& program, const std::vector<std::string>& args, int columns) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   winsize size{};
   size.ws_row = 40;
-  size.ws_col = 100;
+  size.ws_col = static_cast<unsigned short>(columns);
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) throw std::runtime_error("forkpty failed");

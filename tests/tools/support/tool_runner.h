@@ -57,9 +57,9 @@ struct tFileTags {
   std::string Get(const std::string& key) const;
 };
 tFileTags ReadTags(const std::string& path);
-// Runs `program` with stdin, stdout and stderr on a pseudo-terminal of 100 columns;
+// Runs `program` with stdin, stdout and stderr on a pseudo-terminal `columns` wide;
 // everything it wrote comes back in `out`.
-tRun RunInTerminal(const std::string& program, const std::vector<std::string>& args);
+tRun RunInTerminal(const std::string& program, const std::vector<std::string>& args, int columns = 100);
 std::string ReadBytes(const std::string& path);
 
 }  // namespace tooltest
