@@ -236,7 +236,7 @@ echo "== FFT: forward + inverse at the frame length, 4096 (reference loops, SSE2
 "$dir/bench/quellar_bench" --benchmark_filter='FFT|Fftw' 2>&1 | grep -E '^(BM_|-|Benchmark)'
 grep -E '^Skipped: FFTW' "$results/build.log"
 echo
-echo "== Offline centre separator (--quality high): 30 s of stereo noise at 44.1 kHz, x_real_time on one core"
+echo "== Offline centre separator (--quality high): 30 s of stereo noise at 44.1 kHz, whole and streamed, x_real_time on one core"
 "$dir/bench/quellar_bench" --benchmark_filter='CentreSeparator' 2>&1 | grep -E '^(BM_|-|Benchmark)'
 
 echo

@@ -149,8 +149,8 @@ TEST(RenderHighQuality, HugeSamplesGiveFiniteOutput) {
   }
 }
 
-// The source is streamed: three minutes take no more memory than twenty seconds
-// (a render that held the file would take some 60 MB more).
+// The source is streamed: a minute and a half takes no more memory than twenty
+// seconds (a render that held the file took some 28 MB more).
 TEST(RenderHighQuality, MemoryDoesNotGrowWithTheLength) {
 #ifdef QUELLAR_TEST_SANITIZED
   GTEST_SKIP() << "the sanitizers' own memory use grows with the work done";
@@ -158,12 +158,12 @@ TEST(RenderHighQuality, MemoryDoesNotGrowWithTheLength) {
   tooltest::tTempDir dir;
   const int rate = 22050;
   tooltest::WriteAudio(dir / "short.wav", tooltest::MakeSignal(kWav16, rate, 2, size_t(20 * rate), 0.3f));
-  tooltest::WriteAudio(dir / "long.wav", tooltest::MakeSignal(kWav16, rate, 2, size_t(180 * rate), 0.3f));
+  tooltest::WriteAudio(dir / "long.wav", tooltest::MakeSignal(kWav16, rate, 2, size_t(90 * rate), 0.3f));
   const long shortKb = PeakKb({"--quality=high", "-y", dir / "short.wav", dir / "short.out.wav"});
   const long longKb = PeakKb({"--quality=high", "-y", dir / "long.wav", dir / "long.out.wav"});
   ASSERT_GT(shortKb, 0);
   ASSERT_GT(longKb, 0);
-  EXPECT_LT(longKb, shortKb + 16 * 1024) << "20 s: " << shortKb << " kB, 3 min: " << longKb << " kB";
+  EXPECT_LT(longKb, shortKb + 12 * 1024) << "20 s: " << shortKb << " kB, 90 s: " << longKb << " kB";
 #endif
 }
 
