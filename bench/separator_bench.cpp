@@ -42,7 +42,7 @@ void BM_CentreSeparatorStreamed(benchmark::State& state) {
   const auto n = static_cast<int64_t>(30 * kRate);
   std::mt19937 gen(7);
   std::normal_distribution<float> dist(0.0f, 0.1f);
-  std::vector<float> l(size_t(n)), r(size_t(n));
+  std::vector<float> l(static_cast<size_t>(n)), r(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) {
     const float common = dist(gen);
     l[size_t(i)] = common + dist(gen);
