@@ -14,13 +14,14 @@
 #      quellar-render with -j 1, with its default (one file per core) and with --stems,
 #      against ffmpeg's surround filter one file at a time and one per core;
 #   6. peak memory (the process's max RSS, through GNU time) and speed (times real time,
-#      wall) of quellar-render, default and --quality high, for 4, 20 and 60 minutes of
-#      stereo noise (16-bit WAV) at 44.1 and 96 kHz; the inputs (up to 1.4 GB) are made
-#      in BUILD_DIR/bench-results/ and deleted after use.
+#      of CPU time: user + system) of quellar-render, default and --quality high, for 4,
+#      20 and 60 minutes of stereo noise (16-bit WAV) at 44.1 and 96 kHz; the inputs (up
+#      to 1.4 GB) are made in BUILD_DIR/bench-results/ and deleted after use.
 # Usage: scripts/bench.sh [BUILD_DIR]        (default: build-bench)
 #        QUELLAR_BENCH_ALBUM_ONLY=1 scripts/bench.sh   runs 5 only
 #        QUELLAR_BENCH_MEMORY_ONLY=1 scripts/bench.sh  runs 6 only
-#        (QUELLAR_BENCH_RENDER=PATH measures another quellar-render build in 6)
+#        (in 6, QUELLAR_BENCH_RENDER=PATH measures another quellar-render build, and
+#        QUELLAR_BENCH_MINUTES="4 20" other lengths)
 # Raw outputs are kept in BUILD_DIR/bench-results/. ffmpeg and FFTW are optional: as
 # root they are installed through scripts/deps.sh --bench; otherwise what needs them
 # is skipped with one line that says how to install them.
@@ -110,25 +111,26 @@ wav16() {
 memory() {
   local render=${QUELLAR_BENCH_RENDER:-$dir/bin/quellar-render} input="$results/long.wav" out="$results/long-out.wav"
   echo
-  echo "== Long renders: peak memory (max RSS) and speed (x real time, wall) of $render"
+  echo "== Long renders: peak memory (max RSS) and speed (x real time, of CPU time) of $render"
   if ! /usr/bin/time -f %M true >/dev/null 2>&1; then
     skipped "memory: GNU time not installed (as root: scripts/deps.sh --bench, or apt-get install time)"
     return
   fi
   printf "  %-8s %-8s %16s %12s %16s %12s\n" "rate" "minutes" "default MB" "default x" "--quality high MB" "high x"
   for rate in 44100 96000; do
-    for minutes in 4 20 60; do
+    for minutes in ${QUELLAR_BENCH_MINUTES:-4 20 60}; do
       wav16 "$input" "$rate" $((minutes * 60))
       local row=""
       for mode in "" "--quality=high"; do
-        if ! /usr/bin/time -f "%e %M" -o "$results/long.time" "$render" "$input" "$out" -y -q $mode \
+        if ! /usr/bin/time -f "%U %S %M" -o "$results/long.time" "$render" "$input" "$out" -y -q $mode \
           >"$results/long.log" 2>&1; then
           cat "$results/long.log"
           echo "bench: quellar-render $mode failed on $minutes minutes at $rate Hz" >&2
           rm -f "$input" "$out"
           exit 1
         fi
-        row="$row $(awk -v m="$minutes" 'END { printf "%.1f %.1f", $2 / 1024, 60 * m / ($1 > 0 ? $1 : 0.01) }' "$results/long.time")"
+        row="$row $(awk -v m="$minutes" 'END { c = $1 + $2; printf "%.1f %.1f", $3 / 1024, 60 * m / (c > 0 ? c : 0.01) }' \
+          "$results/long.time")"
         rm -f "$out"
       done
       # shellcheck disable=SC2086
