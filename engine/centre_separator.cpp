@@ -76,18 +76,29 @@ void tCentreSeparator::SetBand(float lowHz, float highHz) {
 
 void tCentreSeparator::Separate(const float* const* in, int64_t samples, float* const* centre, tProgress progress,
                                 void* context) {
-  statsDone_ = -reach_;
-  estimatesDone_ = -estimateReach_;
+  Restart();
   spectra_.Run(in, samples, centre, *this, progress, context);
 }
 
-void tCentreSeparator::Stats(int64_t u, const tOfflineSpectra& spectra) {
+void tCentreSeparator::Start(IOfflineSink& sink) {
+  Restart();
+  spectra_.Start(*this, sink);
+}
+
+void tCentreSeparator::Restart() {
+  statsDone_ = -reach_;
+  estimatesDone_ = -estimateReach_;
+}
+
+void tCentreSeparator::Stats(int64_t u, int scale, const tOfflineSpectra& spectra) {
   tStats& s = stats_[Slot(u, stats_.size())];
+  s.scale = scale;
   const std::complex<float>* l = spectra.Spectrum(u, 0);
   const std::complex<float>* r = spectra.Spectrum(u, 1);
+  const float f = std::ldexp(1.0f, spectra.Exponent(u) - scale);  // 1 but next to loud frames
   // Complex products written out: std::complex's operators check for infinities per call.
   for (int k = 0; k < bins_; ++k) {
-    const float lr = l[k].real(), li = l[k].imag(), rr = r[k].real(), ri = r[k].imag();
+    const float lr = l[k].real() * f, li = l[k].imag() * f, rr = r[k].real() * f, ri = r[k].imag() * f;
     const float sr = lr + rr, si = li + ri, dr = lr - rr, di = li - ri;
     s.sd[k] = {sr * dr + si * di, si * dr - sr * di};
     s.dd[k] = dr * dr + di * di;
@@ -95,8 +106,9 @@ void tCentreSeparator::Stats(int64_t u, const tOfflineSpectra& spectra) {
   }
 }
 
-void tCentreSeparator::Cancel(int64_t u, const tOfflineSpectra& spectra) {
+void tCentreSeparator::Cancel(int64_t u, int scale, const tOfflineSpectra& spectra) {
   tEstimate& e = estimates_[Slot(u, estimates_.size())];
+  e.scale = scale;
   std::fill(scratch_.begin(), scratch_.end(), std::complex<float>());
   std::fill(rowA_.begin(), rowA_.end(), 0.0f);
   std::fill(rowB_.begin(), rowB_.end(), 0.0f);
@@ -113,11 +125,12 @@ void tCentreSeparator::Cancel(int64_t u, const tOfflineSpectra& spectra) {
   BoxOverBins(rowB_.data(), rowD_.data(), bins_, shape_.cancelBins);
   const std::complex<float>* l = spectra.Spectrum(u, 0);
   const std::complex<float>* r = spectra.Spectrum(u, 1);
+  const float f = std::ldexp(1.0f, spectra.Exponent(u) - scale);
   for (int k = 0; k < bins_; ++k) {
     const auto i = size_t(k);
     const float den = rowC_[i] + shape_.regularise * rowD_[i] + kTiny;
     const float hr = rowSd_[i].real() / den, hi = rowSd_[i].imag() / den;
-    const float lr = l[k].real(), li = l[k].imag(), rr = r[k].real(), ri = r[k].imag();
+    const float lr = l[k].real() * f, li = l[k].imag() * f, rr = r[k].real() * f, ri = r[k].imag() * f;
     const float dr = lr - rr, di = li - ri;
     const float cr = 0.5f * ((lr + rr) - (hr * dr - hi * di)), ci = 0.5f * ((li + ri) - (hr * di + hi * dr));
     e.pc[i] = cr * cr + ci * ci;
@@ -127,8 +140,16 @@ void tCentreSeparator::Cancel(int64_t u, const tOfflineSpectra& spectra) {
 }
 
 void tCentreSeparator::Filter(int64_t t, const tOfflineSpectra& spectra, std::complex<float>* const* out) {
-  while (statsDone_ <= t + reach_) Stats(statsDone_++, spectra);
-  while (estimatesDone_ <= t + estimateReach_) Cancel(estimatesDone_++, spectra);
+  // The neighbourhood's common scale: that of its loudest frame (0 for ordinary
+  // input). Statistics and estimates made at another scale are made again.
+  int scale = 0;
+  for (int64_t v = t - reach_; v <= t + reach_; ++v) scale = std::max(scale, spectra.Exponent(v));
+  while (statsDone_ <= t + reach_) Stats(statsDone_++, scale, spectra);
+  for (int64_t v = t - reach_; v <= t + reach_; ++v)
+    if (stats_[Slot(v, stats_.size())].scale != scale) Stats(v, scale, spectra);
+  while (estimatesDone_ <= t + estimateReach_) Cancel(estimatesDone_++, scale, spectra);
+  for (int64_t u = t - estimateReach_; u <= t + estimateReach_; ++u)
+    if (estimates_[Slot(u, estimates_.size())].scale != scale) Cancel(u, scale, spectra);
   // Means over the two neighbourhoods: the centre's power into rowA_, the rests' into
   // rowB_ (left) and rowC_ (right).
   std::fill(rowA_.begin(), rowA_.end(), 0.0f);

@@ -1,5 +1,5 @@
-// Offline centre separation: splits a stereo signal held in memory into its
-// centre (what is equal in level and phase in both channels) and the rest, with
+// Offline centre separation: splits a stereo signal, held in memory or streamed
+// through, into its centre (what is equal in level and phase in both channels) and the rest, with
 // look-ahead and more arithmetic than the real-time centre processor can afford.
 //
 // Method, per frequency bin of short-time spectra (offline_stft.h):
@@ -25,7 +25,14 @@
 //   it sample for sample. The side is the input minus the centre.
 // - Scaling: none. A signal equal in both channels comes out (within float rounding)
 //   whole as centre; one in one channel only, or out of phase, comes out as side.
-// - Memory: the constructor allocates every buffer; Separate allocates nothing.
+// - Range: frames too loud for float powers are judged at a common power-of-two
+//   scale (offline_stft.h), so that any finite input gives a finite centre; input
+//   peaking below 2^40 is untouched by this, bit for bit.
+// - Streaming: Start, Push, Finish give Separate's output bits, handed to the sink
+//   (offline_stft.h) as it becomes final, about 17 hops (17 * N/4 samples) after
+//   the input it answers, with that input.
+// - Memory: the constructor allocates every buffer (a few MB, whatever the length:
+//   rings of 2 * 13 + 1 frames); Separate, Start, Push and Finish allocate nothing.
 // - Deterministic: the same input gives the same output bits, in any run.
 #pragma once
 
@@ -70,12 +77,21 @@ class tCentreSeparator final : private IOfflineFrameFilter {
   void Separate(const float* const* in, int64_t samples, float* const* centre, tProgress progress = nullptr,
                 void* context = nullptr);
 
+  // The same, streamed: in[2], `samples` per Push; the sink takes the centre with
+  // the input. Push and Finish return false once the sink has refused a piece.
+  void Start(IOfflineSink& sink);
+  bool Push(const float* const* in, int64_t samples) { return spectra_.Push(in, samples); }
+  bool Finish() { return spectra_.Finish(); }
+
   int FrameLength() const { return shape_.frameLength; }
 
  private:
   void Filter(int64_t frame, const tOfflineSpectra& spectra, std::complex<float>* const* out) override;
-  void Stats(int64_t u, const tOfflineSpectra& spectra);
-  void Cancel(int64_t u, const tOfflineSpectra& spectra);
+  void Restart();
+  // Frame u's statistics and first estimate with its spectra scaled by
+  // 2^(Exponent(u) - scale): every frame of a neighbourhood at the same scale.
+  void Stats(int64_t u, int scale, const tOfflineSpectra& spectra);
+  void Cancel(int64_t u, int scale, const tOfflineSpectra& spectra);
 
   tSeparatorShape shape_;
   float sampleRate_;
@@ -88,6 +104,7 @@ class tCentreSeparator final : private IOfflineFrameFilter {
   struct tStats {
     std::vector<std::complex<float>> sd;
     std::vector<float> dd, ss;
+    int scale = 0;
   };
   std::vector<tStats> stats_;
   int64_t statsDone_ = 0;
@@ -95,6 +112,7 @@ class tCentreSeparator final : private IOfflineFrameFilter {
   int estimateReach_;
   struct tEstimate {
     std::vector<float> pc, pl, pr;
+    int scale = 0;
   };
   std::vector<tEstimate> estimates_;
   int64_t estimatesDone_ = 0;

@@ -12,9 +12,16 @@
 #      (quellar_swap_bench), and with no audio running;
 #   5. files per minute for an album of ten 4-minute songs (the demo song, WAV at 44.1 kHz):
 #      quellar-render with -j 1, with its default (one file per core) and with --stems,
-#      against ffmpeg's surround filter one file at a time and one per core.
+#      against ffmpeg's surround filter one file at a time and one per core;
+#   6. peak memory (the process's max RSS, through GNU time) and speed (times real time,
+#      of CPU time: user + system) of quellar-render, default and --quality high, for 4,
+#      20 and 60 minutes of stereo noise (16-bit WAV) at 44.1 and 96 kHz; the inputs (up
+#      to 1.4 GB) are made in BUILD_DIR/bench-results/ and deleted after use.
 # Usage: scripts/bench.sh [BUILD_DIR]        (default: build-bench)
 #        QUELLAR_BENCH_ALBUM_ONLY=1 scripts/bench.sh   runs 5 only
+#        QUELLAR_BENCH_MEMORY_ONLY=1 scripts/bench.sh  runs 6 only
+#        (in 6, QUELLAR_BENCH_RENDER=PATH measures another quellar-render build, and
+#        QUELLAR_BENCH_MINUTES="4 20" other lengths)
 # Raw outputs are kept in BUILD_DIR/bench-results/. ffmpeg and FFTW are optional: as
 # root they are installed through scripts/deps.sh --bench; otherwise what needs them
 # is skipped with one line that says how to install them.
@@ -88,6 +95,52 @@ album() {
 }
 if [ -n "${QUELLAR_BENCH_ALBUM_ONLY:-}" ]; then
   album
+  exit 0
+fi
+
+# --- 6. Memory of long renders ----------------------------------------------------------
+# wav16 PATH RATE SECONDS: a 16-bit stereo WAV of white noise.
+wav16() {
+  local bytes=$(($2 * 4 * $3))
+  le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+  {
+    printf "RIFF$(le32 $((bytes + 36)))WAVEfmt $(le32 16)\\x01\\x00\\x02\\x00$(le32 "$2")$(le32 $(($2 * 4)))\\x04\\x00\\x10\\x00data$(le32 $bytes)"
+    head -c "$bytes" /dev/urandom
+  } >"$1"
+}
+memory() {
+  local render=${QUELLAR_BENCH_RENDER:-$dir/bin/quellar-render} input="$results/long.wav" out="$results/long-out.wav"
+  echo
+  echo "== Long renders: peak memory (max RSS) and speed (x real time, of CPU time) of $render"
+  if ! /usr/bin/time -f %M true >/dev/null 2>&1; then
+    skipped "memory: GNU time not installed (as root: scripts/deps.sh --bench, or apt-get install time)"
+    return
+  fi
+  printf "  %-8s %-8s %16s %12s %16s %12s\n" "rate" "minutes" "default MB" "default x" "--quality high MB" "high x"
+  for rate in 44100 96000; do
+    for minutes in ${QUELLAR_BENCH_MINUTES:-4 20 60}; do
+      wav16 "$input" "$rate" $((minutes * 60))
+      local row=""
+      for mode in "" "--quality=high"; do
+        if ! /usr/bin/time -f "%U %S %M" -o "$results/long.time" "$render" "$input" "$out" -y -q $mode \
+          >"$results/long.log" 2>&1; then
+          cat "$results/long.log"
+          echo "bench: quellar-render $mode failed on $minutes minutes at $rate Hz" >&2
+          rm -f "$input" "$out"
+          exit 1
+        fi
+        row="$row $(awk -v m="$minutes" 'END { c = $1 + $2; printf "%.1f %.1f", $3 / 1024, 60 * m / (c > 0 ? c : 0.01) }' \
+          "$results/long.time")"
+        rm -f "$out"
+      done
+      # shellcheck disable=SC2086
+      printf "  %-8s %-8s %16s %12s %16s %12s\n" "$rate" "$minutes" $row
+      rm -f "$input"
+    done
+  done
+}
+if [ -n "${QUELLAR_BENCH_MEMORY_ONLY:-}" ]; then
+  memory
   exit 0
 fi
 
@@ -185,7 +238,7 @@ echo "== FFT: forward + inverse at the frame length, 4096 (reference loops, SSE2
 "$dir/bench/quellar_bench" --benchmark_filter='FFT|Fftw' 2>&1 | grep -E '^(BM_|-|Benchmark)'
 grep -E '^Skipped: FFTW' "$results/build.log"
 echo
-echo "== Offline centre separator (--quality high): 30 s of stereo noise at 44.1 kHz, x_real_time on one core"
+echo "== Offline centre separator (--quality high): 30 s of stereo noise at 44.1 kHz, whole and streamed, x_real_time on one core"
 "$dir/bench/quellar_bench" --benchmark_filter='CentreSeparator' 2>&1 | grep -E '^(BM_|-|Benchmark)'
 
 echo
@@ -193,4 +246,5 @@ echo "== Sample-rate change (48 <-> 96 kHz): wall time of the dispatcher call, w
 "$dir/bench/quellar_swap_bench" 2>&1 | grep -E '^(BM_|-|Benchmark)'
 
 album
+memory
 exit 0

@@ -2,9 +2,9 @@
 # Installs the Debian 12 packages the build, the tests and the demo need, when missing.
 # Usage: scripts/deps.sh [--tests | --bench | --mixes]
 #   --bench  also the optional benchmark extras of scripts/bench.sh: libfftw3-dev
-#            (FFTW, timed beside our FFT) and ffmpeg (whose surround filter a whole
-#            render's CPU time is compared with). Without them those parts are
-#            skipped, and say so.
+#            (FFTW, timed beside our FFT), ffmpeg (whose surround filter a whole
+#            render's CPU time is compared with) and time (GNU time, for the peak
+#            memory of long renders). Without them those parts are skipped, and say so.
 #   --tests  also the optional test extras: libfreetype-dev and fonts-liberation2
 #            (FreeType and the fonts tools/glyphgen rasterises the committed glyph
 #            atlas from: needed only to regenerate the atlas and for the test that
@@ -30,7 +30,7 @@ REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
 OPTIONAL=""
 [ "${1:-}" = "--tests" ] && OPTIONAL="libfreetype-dev fonts-liberation2 clang-22 libclang-rt-22-dev dpf-plugins-vst \
   libfftw3-dev lilv-utils sordi jalv jackd2 g++-mingw-w64-x86-64 wine wine64"
-[ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg"
+[ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg time"
 [ "${1:-}" = "--mixes" ] && OPTIONAL="ktuberling-data wesnoth-1.16-music time"
 if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then
   echo "QUELLAR_NO_OPTIONAL is set: not installing the optional$(printf ' %s' $OPTIONAL)"

@@ -1,11 +1,14 @@
 // The offline spectra and the offline centre separator: reconstruction, where
-// centred, one-sided and out-of-phase sound goes, the band, mono, any length, and
-// the same bits every run.
+// centred, one-sided and out-of-phase sound goes, the band, mono, any length, the
+// same bits every run, streamed or whole, and finite output for any finite input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "engine/centre_separator.h"
@@ -27,7 +30,8 @@ tSeparatorShape SmallShape() {
 
 std::vector<float> Tone(size_t n, double hz, double rate, float amp) {
   std::vector<float> x(n);
-  for (size_t i = 0; i < n; ++i) x[i] = amp * static_cast<float>(std::sin(2 * std::numbers::pi * hz * double(i) / rate));
+  for (size_t i = 0; i < n; ++i)
+    x[i] = amp * static_cast<float>(std::sin(2 * std::numbers::pi * hz * double(i) / rate));
   return x;
 }
 
@@ -50,6 +54,49 @@ tSplit Separate(tCentreSeparator& s, const std::vector<float>& l, const std::vec
   float* out[] = {c.left.data(), c.right.data()};
   s.Separate(in, static_cast<int64_t>(l.size()), out);
   return c;
+}
+
+// What a streamed run hands on, gathered; checks that it comes in order and with the input.
+class tGather final : public IOfflineSink {
+ public:
+  tGather(const std::vector<float>& l, const std::vector<float>& r) : l_(l), r_(r) {}
+  bool Take(int64_t at, const float* const* in, const float* const* out, int64_t count) override {
+    EXPECT_EQ(at, static_cast<int64_t>(left.size()));
+    for (int64_t i = 0; i < count; ++i) {
+      EXPECT_EQ(in[0][i], l_[size_t(at + i)]);
+      EXPECT_EQ(in[1][i], r_[size_t(at + i)]);
+      left.push_back(out[0][i]);
+      right.push_back(out[1][i]);
+    }
+    return true;
+  }
+  std::vector<float> left, right;
+
+ private:
+  const std::vector<float>& l_;
+  const std::vector<float>& r_;
+};
+
+// Pushes l and r in pieces of the sizes in `pieces`, over and over, into `push`.
+template <class Push>
+void PushInPieces(const std::vector<float>& l, const std::vector<float>& r, const std::vector<int64_t>& pieces,
+                  Push push) {
+  const auto n = static_cast<int64_t>(l.size());
+  for (int64_t at = 0, p = 0; at < n; ++p) {
+    const int64_t count = std::min(n - at, pieces[size_t(p) % pieces.size()]);
+    const float* in[] = {l.data() + at, r.data() + at};
+    ASSERT_TRUE(push(in, count));
+    at += count;
+  }
+}
+
+tSplit Stream(tCentreSeparator& s, const std::vector<float>& l, const std::vector<float>& r,
+              const std::vector<int64_t>& pieces = {4096}) {
+  tGather gather(l, r);
+  s.Start(gather);
+  PushInPieces(l, r, pieces, [&](const float* const* in, int64_t count) { return s.Push(in, count); });
+  EXPECT_TRUE(s.Finish());
+  return {gather.left, gather.right};
 }
 
 class tIdentity final : public IOfflineFrameFilter {
@@ -80,6 +127,99 @@ TEST(OfflineSpectra, UnchangedSpectraGiveTheInputBackAtAnyLengthAndReach) {
     }
 }
 
+TEST(OfflineSpectra, StreamedGivesRunsBitsInPiecesOfAnySize) {
+  const std::vector<std::vector<int64_t>> pieces = {{1}, {100000}, {127, 1, 640, 3000}};
+  for (const size_t n : {size_t(0), size_t(1), size_t(127), size_t(512), size_t(2500), size_t(5001)})
+    for (const int reach : {0, 3})
+      for (const auto& sizes : pieces) {
+        const std::vector<float> l = Noise(n, 1), r = Noise(n, 2);
+        std::vector<float> ol(n), or_(n);
+        const float* in[] = {l.data(), r.data()};
+        float* out[] = {ol.data(), or_.data()};
+        tOfflineSpectra whole(512, 2, 2, reach), streamed(512, 2, 2, reach);
+        tIdentity identity, streamedIdentity;
+        whole.Run(in, static_cast<int64_t>(n), out, identity);
+        tGather gather(l, r);
+        streamed.Start(streamedIdentity, gather);
+        PushInPieces(l, r, sizes, [&](const float* const* p, int64_t c) { return streamed.Push(p, c); });
+        ASSERT_TRUE(streamed.Finish());
+        EXPECT_EQ(streamedIdentity.frames, identity.frames);
+        EXPECT_EQ(gather.left, ol) << "length " << n << ", reach " << reach << ", pieces of " << sizes[0];
+        EXPECT_EQ(gather.right, or_) << "length " << n << ", reach " << reach << ", pieces of " << sizes[0];
+      }
+}
+
+// Separate (the whole signal in memory) is the reference: streaming gives its bits
+// at the default shape's frame lengths, shorter than a frame, a frame, a few frames,
+// longer than the look-ahead, odd lengths, mono.
+TEST(CentreSeparator, StreamedGivesSeparatesBitsAtAnyLength) {
+  struct tCase {
+    float rate;
+    size_t length;
+    bool mono;
+  };
+  const tCase cases[] = {{44100, 0, false},     {44100, 1, false},     {44100, 1000, false}, {44100, 4096, false},
+                         {44100, 12289, false}, {44100, 50001, false}, {44100, 30000, true}, {96000, 8192, false},
+                         {96000, 25601, true},  {96000, 70001, false}};
+  for (const tCase& c : cases) {
+    std::vector<float> l = Noise(c.length, 11), r = c.mono ? l : Noise(c.length, 12);
+    if (!c.mono)
+      for (size_t i = 0; i < c.length; ++i) l[i] += 0.7f * r[i];
+    tCentreSeparator whole(c.rate), streamed(c.rate);
+    whole.SetBand(120.0f, 15000.0f);
+    streamed.SetBand(120.0f, 15000.0f);
+    const tSplit reference = Separate(whole, l, r);
+    const tSplit out = Stream(streamed, l, r, {4096, 1, 777});
+    EXPECT_EQ(out.left, reference.left) << c.rate << " Hz, length " << c.length;
+    EXPECT_EQ(out.right, reference.right) << c.rate << " Hz, length " << c.length;
+    // The same instance again, in other pieces.
+    EXPECT_EQ(Stream(streamed, l, r, {100000}).left, reference.left) << c.rate << " Hz, length " << c.length;
+  }
+}
+
+// Powers of samples near 1e17 overflow a float; the loud frames are judged at a
+// power-of-two scale instead. Loud input still separates; ordinary input far from
+// a loud burst keeps its bits.
+TEST(CentreSeparator, AnyFiniteInputGivesFiniteOutput) {
+  const size_t n = 60000;
+  const std::vector<float> side = Noise(n, 13), common = Noise(n, 14);
+  auto mix = [&](float level) {
+    std::vector<float> l(n), r(n);
+    for (size_t i = 0; i < n; ++i) {
+      l[i] = std::clamp(level * common[i] + level * 0.5f * side[i], -FLT_MAX, FLT_MAX);
+      r[i] = std::clamp(level * common[i], -FLT_MAX, FLT_MAX);
+    }
+    return std::make_pair(l, r);
+  };
+  tCentreSeparator s(44100.0f);
+  const auto [ordinaryL, ordinaryR] = mix(1.0f);
+  const tSplit ordinary = Stream(s, ordinaryL, ordinaryR);
+  for (const float level : {1e17f, 1e30f, FLT_MAX}) {
+    const auto [l, r] = mix(level);
+    const tSplit out = Stream(s, l, r);
+    for (size_t i = 0; i < n; ++i) {
+      ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << level << ", sample " << i;
+    }
+    if (level < 1e31f) {  // the same split as at an ordinary level, scaled
+      std::vector<float> scaled(n);
+      for (size_t i = 0; i < n; ++i) scaled[i] = level * ordinary.left[i];
+      EXPECT_LT(ErrorDb(out.left, scaled), -60) << level;
+    }
+  }
+  // Ordinary noise with a burst at the largest floats in the middle.
+  std::vector<float> l = Noise(n, 15), r = Noise(n, 16);
+  for (size_t i = 0; i < n; ++i) l[i] += r[i];
+  const tSplit quiet = Stream(s, l, r);
+  for (size_t i = 30000; i < 30100; ++i) l[i] = r[i] = (i % 2 ? FLT_MAX : -FLT_MAX);
+  const tSplit loud = Stream(s, l, r);
+  for (size_t i = 0; i < n; ++i)
+    ASSERT_TRUE(std::isfinite(loud.left[i]) && std::isfinite(loud.right[i])) << "sample " << i;
+  // Frames within reach (13) + 4 hops of 1024 see the burst; those beyond do not.
+  const size_t clear = 18 * 1024;
+  EXPECT_TRUE(std::equal(quiet.left.begin(), quiet.left.begin() + (30000 - clear), loud.left.begin()));
+  EXPECT_TRUE(std::equal(quiet.left.begin() + (30100 + clear), quiet.left.end(), loud.left.begin() + (30100 + clear)));
+}
+
 TEST(CentreSeparator, EachKindOfSoundGoesWhereItBelongs) {
   const size_t n = 20000;
   const std::vector<float> centred = Noise(n, 3), silent(n, 0.0f);
@@ -91,8 +231,10 @@ TEST(CentreSeparator, EachKindOfSoundGoesWhereItBelongs) {
     bool centre;  // all centre, or all side
   };
   const tCase cases[] = {
-      {"centred", centred, centred, true},       {"left only", centred, silent, false},
-      {"right only", silent, centred, false},    {"out of phase", centred, inverted, false},
+      {"centred", centred, centred, true},
+      {"left only", centred, silent, false},
+      {"right only", silent, centred, false},
+      {"out of phase", centred, inverted, false},
   };
   for (const tCase& c : cases) {
     tCentreSeparator s(44100.0f, SmallShape());

@@ -4,6 +4,7 @@
 // calls while a window is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -138,12 +139,29 @@ TEST(CentreSeparatorAllocation, SeparateAllocatesNothingOnceConstructed) {
   float* out[] = {cl.data(), cr.data()};
   tCentreSeparator separator(44100.0f);
   separator.SetBand(100.0f, 16000.0f);
+  // Streamed, in pieces, into a sink that keeps a running sum.
+  struct tSum final : IOfflineSink {
+    bool Take(int64_t, const float* const*, const float* const* centre, int64_t count) override {
+      for (int64_t i = 0; i < count; ++i) sum += double(centre[0][i]);
+      samples += count;
+      return true;
+    }
+    double sum = 0;
+    int64_t samples = 0;
+  } sink;
   gAllocations = 0;
   gCounting = true;
   separator.Separate(in, n, out);
   separator.Separate(in, n / 3, out);  // a second signal, shorter
+  separator.Start(sink);
+  for (int at = 0; at < n; at += 1000) {
+    const float* piece[] = {l.data() + at, r.data() + at};
+    separator.Push(piece, std::min(1000, n - at));
+  }
+  separator.Finish();
   gCounting = false;
   EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(sink.samples, n);
 #endif
 }
 

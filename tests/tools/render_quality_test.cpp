@@ -1,8 +1,15 @@
 // quellar-render --quality high: the offline separator behind the renderer's every
 // option. Stems that split a centred part from a one-sided one and add up to the input,
-// mono input, the rates, gain and mode, many files with progress, and its refusals.
+// mono input, the rates, gain and mode, many files with progress, finite output for
+// huge input, memory that does not grow with the length, and its refusals.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -20,6 +27,28 @@ namespace fs = std::filesystem;
 using tooltest::tAudio;
 
 constexpr int kWav16 = 0x010002, kWavFloat = 0x010006, kFlac16 = 0x170002;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELLAR_TEST_SANITIZED 1
+#endif
+
+// quellar-render run on `args` (its output dropped): its peak resident memory in kB,
+// or -1 when it failed.
+long PeakKb(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(QUELLAR_RENDER_PATH)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -62,7 +91,8 @@ TEST(RenderHighQuality, MonoIsAllCentreAndGainAndModeApply) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return tooltest::ReadAudio(dir / out);
   };
-  const tAudio isolated = render("isolate.wav", {"--set", "Mode=Isolate", "--set", "Gain=-6dB", "--set", "BassCutoff=50Hz"});
+  const tAudio isolated =
+      render("isolate.wav", {"--set", "Mode=Isolate", "--set", "Gain=-6dB", "--set", "BassCutoff=50Hz"});
   const tAudio removed = render("remove.wav", {"--set", "BassCutoff=50Hz"});
   ASSERT_EQ(isolated.channels.size(), 2u);
   ASSERT_EQ(isolated.Frames(), in.Frames());
@@ -87,6 +117,54 @@ TEST(RenderHighQuality, ManyFilesSideBySideWithProgress) {
   EXPECT_TRUE(Contains(run.out, "Wrote 4 files")) << run.out;
   EXPECT_EQ(tooltest::ReadAudio((out / "a.centre.wav").string()).Frames(), 30000u);
   EXPECT_EQ(tooltest::ReadAudio((out / "sub/b.instrumental.flac").string()).Frames(), 20000u);
+}
+
+// Samples far beyond full scale overflow float powers; every output sample stays finite.
+TEST(RenderHighQuality, HugeSamplesGiveFiniteOutput) {
+  const size_t n = 30000;
+  const tAudio signal = tooltest::MakeSignal(kWavFloat, 44100, 2, n, 1.0f);
+  struct tCase {
+    const char* name;
+    float level;
+    bool burst;  // only samples 10000 .. 10999 at that level, the rest as made
+  };
+  const tCase cases[] = {{"1e17", 1e17f, false}, {"largest floats", FLT_MAX, false}, {"burst", FLT_MAX, true}};
+  for (const tCase& c : cases) {
+    tooltest::tTempDir dir;
+    tAudio in = signal;
+    for (auto& channel : in.channels)
+      for (size_t i = 0; i < n; ++i)
+        if (!c.burst || (i >= 10000 && i < 11000)) channel[i] = std::clamp(channel[i] * c.level, -FLT_MAX, FLT_MAX);
+    tooltest::WriteAudio(dir / "huge.wav", in);
+    const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {"--stems", "--quality", "high", "--float", dir / "huge.wav"});
+    ASSERT_EQ(run.exitCode, 0) << c.name << run.err;
+    for (const char* part : {"huge.centre.wav", "huge.instrumental.wav"}) {
+      const tAudio out = tooltest::ReadAudio(dir / part);
+      ASSERT_EQ(out.Frames(), n) << c.name;
+      size_t bad = 0;
+      for (const auto& channel : out.channels)
+        for (float v : channel) bad += !std::isfinite(v);
+      EXPECT_EQ(bad, 0u) << c.name << ", " << part;
+    }
+  }
+}
+
+// The source is streamed: a minute and a half takes no more memory than twenty
+// seconds (a render that held the file took some 28 MB more).
+TEST(RenderHighQuality, MemoryDoesNotGrowWithTheLength) {
+#ifdef QUELLAR_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory use grows with the work done";
+#else
+  tooltest::tTempDir dir;
+  const int rate = 22050;
+  tooltest::WriteAudio(dir / "short.wav", tooltest::MakeSignal(kWav16, rate, 2, size_t(20 * rate), 0.3f));
+  tooltest::WriteAudio(dir / "long.wav", tooltest::MakeSignal(kWav16, rate, 2, size_t(90 * rate), 0.3f));
+  const long shortKb = PeakKb({"--quality=high", "-y", dir / "short.wav", dir / "short.out.wav"});
+  const long longKb = PeakKb({"--quality=high", "-y", dir / "long.wav", dir / "long.out.wav"});
+  ASSERT_GT(shortKb, 0);
+  ASSERT_GT(longKb, 0);
+  EXPECT_LT(longKb, shortKb + 12 * 1024) << "20 s: " << shortKb << " kB, 90 s: " << longKb << " kB";
+#endif
 }
 
 TEST(RenderHighQuality, RefusesWhatItCannotDo) {

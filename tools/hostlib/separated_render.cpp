@@ -1,6 +1,8 @@
 #include "tools/hostlib/separated_render.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <memory>
 
 #include "core/parameter_table.h"
 #include "core/parameter_units.h"
@@ -11,18 +13,64 @@ namespace qhost {
 
 namespace {
 
-constexpr int64_t kWriteBlock = 4096;
+constexpr int64_t kReadBlock = 4096;
+constexpr int64_t kProgressEvery = 64 * kReadBlock;
 
-struct tProgressContext {
-  const tProgressFn* progress;
-  int64_t total;
+// One separator and the outputs that share its band: takes its centre, with the
+// input it answers, and writes each output's mix of the two.
+class tBandLane final : public quellar::IOfflineSink {
+ public:
+  tBandLane(float sampleRate, float lowHz, float highHz) : separator_(sampleRate), low_(lowHz), high_(highHz) {
+    separator_.SetBand(lowHz, highHz);
+    interleaved_.resize(static_cast<size_t>(2 * separator_.FrameLength()));
+  }
+
+  bool Matches(const quellar::tFrameSettings& s) const { return s.bassHz == low_ && s.trebHz == high_; }
+  void Add(tFrameSink* sink, const quellar::tFrameSettings& settings) { outputs_.push_back({sink, settings}); }
+  quellar::tCentreSeparator& Separator() { return separator_; }
+  void SetProgress(const tProgressFn* progress, const int64_t* total) {
+    progress_ = progress;
+    total_ = total;
+  }
+  int64_t Written() const { return written_; }
+  const std::string& Error() const { return error_; }
+
+  bool Take(int64_t, const float* const* in, const float* const* centre, int64_t count) override {
+    for (int64_t at = 0; at < count;) {
+      const int64_t n = std::min<int64_t>(count - at, static_cast<int64_t>(interleaved_.size() / 2));
+      for (const tOutput& o : outputs_) {
+        for (int64_t i = 0; i < n; ++i)
+          for (size_t ch = 0; ch < 2; ++ch) {
+            const float c = centre[ch][at + i];
+            // Saturated rather than infinite where huge input meets its centre or the gain.
+            const float y = o.settings.isolate ? c : std::clamp(in[ch][at + i] - c, -FLT_MAX, FLT_MAX);
+            interleaved_[size_t(2 * i) + ch] = std::clamp(o.settings.outputGain * y, -FLT_MAX, FLT_MAX);
+          }
+        if (!o.sink->Write(interleaved_.data(), n, &error_)) return false;
+      }
+      at += n;
+    }
+    const int64_t before = written_;
+    written_ += count;
+    if (progress_ && *progress_ && written_ / kProgressEvery != before / kProgressEvery)
+      (*progress_)(written_, std::max(*total_, written_));
+    return true;
+  }
+
+ private:
+  struct tOutput {
+    tFrameSink* sink;
+    quellar::tFrameSettings settings;
+  };
+  quellar::tCentreSeparator separator_;
+  float low_, high_;
+  std::vector<tOutput> outputs_;
+  std::vector<float> interleaved_;
+  const tProgressFn* progress_ = nullptr;
+  const int64_t* total_ = nullptr;
+  int64_t written_ = 0;
+  std::string error_;
 };
-
-// The separation's share: the second half.
-void ReportProgress(void* context, int64_t done) {
-  const auto* c = static_cast<tProgressContext*>(context);
-  if (*c->progress) (*c->progress)(c->total / 2 + done / 2, c->total);
-}
 
 }  // namespace
 
@@ -51,56 +99,49 @@ bool RenderSeparated(tFrameSource& source, int sampleRate, const std::vector<tSe
                      int64_t progressTotal, const tProgressFn& progress, std::string* error) {
   const int channels = source.Channels();
   if (!CheckSeparatedChannels(channels, error)) return false;
-  // Each output's settings in physical units.
-  std::vector<quellar::tFrameSettings> settings;
+  // Each output's settings in physical units, and a separator per distinct band.
+  std::vector<std::unique_ptr<tBandLane>> lanes;
   for (const tSeparatedOutput& out : outputs) {
-    settings.emplace_back();
-    if (!FrameSettingsFor(out.settings, sampleRate, &settings.back(), error)) return false;
+    quellar::tFrameSettings settings;
+    if (!FrameSettingsFor(out.settings, sampleRate, &settings, error)) return false;
     if (out.sink->Channels() != 2) {
       *error = "the output needs 2 channels";
       return false;
     }
+    auto lane = std::find_if(lanes.begin(), lanes.end(), [&](const auto& l) { return l->Matches(settings); });
+    if (lane == lanes.end())
+      lane = lanes.insert(
+          lanes.end(), std::make_unique<tBandLane>(static_cast<float>(sampleRate), settings.bassHz, settings.trebHz));
+    (*lane)->Add(out.sink, settings);
   }
 
-  // The whole source, planar (a mono one in both channels).
-  std::vector<std::vector<float>> in(2);
-  std::vector<float> block(static_cast<size_t>(kWriteBlock * channels));
-  for (int64_t got; (got = source.Read(block.data(), kWriteBlock)) > 0;) {
+  // The first band's writes report the progress: every band writes at the same pace.
+  int64_t total = progressTotal;
+  if (!lanes.empty()) lanes[0]->SetProgress(&progress, &total);
+  for (auto& lane : lanes) lane->Separator().Start(*lane);
+  auto failed = [&] {
+    for (auto& lane : lanes)
+      if (!lane->Error().empty()) *error = lane->Error();
+    return false;
+  };
+  // Read in blocks, planar (a mono source in both channels), and pushed to every band.
+  std::vector<float> block(static_cast<size_t>(kReadBlock * channels));
+  std::vector<std::vector<float>> planar(2, std::vector<float>(static_cast<size_t>(kReadBlock)));
+  const float* planarPtrs[] = {planar[0].data(), planar[1].data()};
+  int64_t read = 0;
+  for (int64_t got; (got = source.Read(block.data(), kReadBlock)) > 0;) {
     for (int ch = 0; ch < 2; ++ch)
-      for (int64_t i = 0; i < got; ++i) in[size_t(ch)].push_back(block[size_t(i * channels + std::min(ch, channels - 1))]);
-    const auto read = static_cast<int64_t>(in[0].size());
-    if (progress && read % (64 * kWriteBlock) < kWriteBlock) progress(read / 2, std::max(progressTotal, read));
-    if (got < kWriteBlock) break;
+      for (int64_t i = 0; i < got; ++i)
+        planar[size_t(ch)][size_t(i)] = block[size_t(i * channels + std::min(ch, channels - 1))];
+    read += got;
+    total = std::max(progressTotal, read);
+    for (auto& lane : lanes)
+      if (!lane->Separator().Push(planarPtrs, got)) return failed();
+    if (got < kReadBlock) break;
   }
-  const auto samples = static_cast<int64_t>(in[0].size());
-  std::vector<std::vector<float>> centre(2, std::vector<float>(in[0].size()));
-  const float* inPtrs[] = {in[0].data(), in[1].data()};
-  float* centrePtrs[] = {centre[0].data(), centre[1].data()};
-
-  quellar::tCentreSeparator separator(static_cast<float>(sampleRate));
-  float bandLow = -1, bandHigh = -1;
-  std::vector<float> interleaved(static_cast<size_t>(2 * kWriteBlock));
-  for (size_t o = 0; o < outputs.size(); ++o) {
-    const quellar::tFrameSettings& s = settings[o];
-    if (s.bassHz != bandLow || s.trebHz != bandHigh) {
-      bandLow = s.bassHz;
-      bandHigh = s.trebHz;
-      separator.SetBand(bandLow, bandHigh);
-      tProgressContext context{&progress, samples};
-      separator.Separate(inPtrs, samples, centrePtrs, progress ? ReportProgress : nullptr, &context);
-    }
-    for (int64_t at = 0; at < samples; at += kWriteBlock) {
-      const int64_t n = std::min(kWriteBlock, samples - at);
-      for (int64_t i = 0; i < n; ++i)
-        for (size_t ch = 0; ch < 2; ++ch) {
-          const float c = centre[ch][size_t(at + i)];
-          const float y = s.isolate ? c : in[ch][size_t(at + i)] - c;
-          interleaved[size_t(2 * i) + ch] = s.outputGain * y;
-        }
-      if (!outputs[o].sink->Write(interleaved.data(), n, error)) return false;
-    }
-  }
-  if (progress) progress(samples, samples);
+  for (auto& lane : lanes)
+    if (!lane->Separator().Finish()) return failed();
+  if (progress) progress(read, read);
   return true;
 }
 

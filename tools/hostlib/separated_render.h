@@ -2,17 +2,23 @@
 // than the plug-in: quellar-render --quality high.
 //
 // Contract:
-// - The source (1 or 2 channels) is read whole into memory, then separated once per
-//   distinct band; a mono source is all centre. Every output is stereo, as long as
-//   the source and aligned with it sample for sample (no latency to drop).
+// - The source (1 or 2 channels) is streamed: read in blocks, separated, and written
+//   as soon as the separator's look-ahead allows (about 17 hops, 0.4 s). One
+//   separator runs per distinct band (bass and treble cut-offs) among the outputs,
+//   all fed from the one read; a mono source is all centre. Every output is stereo,
+//   as long as the source and aligned with it sample for sample (no latency to drop).
+// - Memory: a few MB per distinct band (the separator's rings, twice that above
+//   50 kHz), whatever the source's length.
+// - Range: any finite source gives finite output; a sample beyond the float range
+//   after Gain saturates at the largest float.
 // - Of the plug-in's parameters, Mode (Remove writes the source minus the centre,
 //   Isolate the centre), Gain, and the bass and treble cut-offs (the band in which
 //   bins can be centre) keep their meaning; the others shape the real-time judgement
 //   the separator replaces and are ignored. Settings are checked against the
 //   parameter table: an unknown name fails with a one-line reason.
-// - Progress: the read counts as the first half of the work (against `progressTotal`,
-//   the source's estimated length, 0 when unknown), the separation as the second; at
-//   the end, the source's length as both done and total.
+// - Progress: the frames written so far against `progressTotal` (the source's
+//   estimated length, 0 when unknown) or the frames read, if more; at the end, the
+//   source's length as both done and total.
 #pragma once
 
 #include <string>
