@@ -1,6 +1,8 @@
 // What the reader gives of an input's tags: every one, by FFmpeg's generic names, in file
 // order, and the cover picture's bytes, type and description.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "support/damaged_audio.h"
 #include "support/tool_runner.h"
 #include "tools/hostlib/media_file.h"
+#include "tools/hostlib/output_tags.h"
 #include "tools/hostlib/sound_file.h"
 
 namespace {
@@ -75,13 +78,18 @@ TEST(MediaTags, StreamTagsOfAnOggFile) {
   qhost::tSoundFileWriter writer;
   std::string error;
   ASSERT_TRUE(writer.OpenPath(dir / "a.ogg", {0x200060, 2, 44100, 0}, &error)) << error;  // Ogg Vorbis
-  writer.SetTags("Song", "Singer");
   const tooltest::tAudio a = tooltest::MakeSignal(0, 44100, 2, 4410, 0.3f);
   std::vector<float> interleaved;
   for (size_t i = 0; i < a.Frames(); ++i)
     for (const auto& c : a.channels) interleaved.push_back(c[i]);
   ASSERT_TRUE(writer.Write(interleaved.data(), static_cast<int64_t>(a.Frames()), &error) && writer.Close(&error))
       << error;
+  const int fd = open((dir / "a.ogg").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  qhost::tOutputTags tags;
+  tags.tags = {{"title", "Song"}, {"artist", "Singer"}};
+  EXPECT_TRUE(qhost::WriteOutputTags(fd, 0x200060, tags, &error)) << error;
+  close(fd);
   const qhost::tMediaInfo info = InfoOf(dir / "a.ogg");
   EXPECT_EQ(info.title, "Song");
   EXPECT_EQ(info.artist, "Singer");

@@ -21,9 +21,11 @@ using tooltest::tAudio;
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The lines of stderr that are notes about `input`.
+// The lines said about the input (a clipping report is said of an output).
 size_t NoteLines(const std::string& err) {
   size_t n = 0;
-  for (size_t at = 0; (at = err.find("quellar-render: ", at)) != std::string::npos; ++at) ++n;
+  for (size_t at = 0; (at = err.find("quellar-render: ", at)) != std::string::npos; ++at)
+    n += err.find(" samples clipped ", at) > err.find('\n', at);
   return n;
 }
 

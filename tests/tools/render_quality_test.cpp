@@ -147,6 +147,23 @@ TEST(RenderHighQuality, HugeSamplesGiveFiniteOutput) {
       EXPECT_EQ(bad, 0u) << c.name << ", " << part;
     }
   }
+  // An MP3 of such a file, in either mode: the encoder gets samples it can take (it
+  // aborted the process on these), and the clipping is said.
+  tooltest::tTempDir dir;
+  tAudio in = signal;
+  for (auto& channel : in.channels) channel[5000] = 1e17f;
+  tooltest::WriteAudio(dir / "huge.wav", in);
+  for (const char* quality : {"default", "high"}) {
+    const auto run =
+        tooltest::Run(QUELLAR_RENDER_PATH, {"--quality", quality, "-y", dir / "huge.wav", dir / "out.mp3"});
+    ASSERT_EQ(run.exitCode, 0) << quality << run.err;
+    EXPECT_NE(run.err.find("samples clipped"), std::string::npos) << quality << run.err;
+    const tAudio out = tooltest::DecodeAudio(dir / "out.mp3");
+    size_t bad = 0;
+    for (const auto& channel : out.channels)
+      for (float v : channel) bad += !std::isfinite(v);
+    EXPECT_EQ(bad, 0u) << quality;
+  }
 }
 
 // The source is streamed: a minute and a half takes no more memory than twenty

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qhost {
@@ -47,8 +48,17 @@ bool tOutputStage::Write(const float* interleaved, int64_t frames, std::string* 
   peak_ = peak;
   if (kind_ == tKind::Float) return writer_.Write(interleaved, frames, error);
   if (kind_ == tKind::Lossy) {
-    for (size_t i = 0; i < n; ++i) clipped_ += std::fabs(interleaved[i]) > 1.0f;
-    return writer_.Write(interleaved, frames, error);
+    bool wild = false;
+    for (size_t i = 0; i < n; ++i) {
+      clipped_ += std::fabs(interleaved[i]) > 1.0f;
+      wild |= !(std::fabs(interleaved[i]) <= kLossyLimit);
+    }
+    if (!wild) return writer_.Write(interleaved, frames, error);
+    // Encoders are made for samples near full scale: the MP3 encoder aborts the process on
+    // values far beyond it. Such samples are clipped (and counted) anyway; held at the limit.
+    held_.resize(n);
+    for (size_t i = 0; i < n; ++i) held_[i] = std::clamp(interleaved[i], -kLossyLimit, kLossyLimit);
+    return writer_.Write(held_.data(), frames, error);
   }
   words_.resize(n);
   if (roundAt32_) {

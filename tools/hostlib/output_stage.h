@@ -10,7 +10,8 @@
 //   AIFF at 32 bits with the low bits dropped), so those files keep their bytes.
 //   Samples beyond the word are clamped to it and counted.
 // - Lossy encodings get the floats; samples beyond full scale (|x| > 1) are counted,
-//   since players clip what the decoder gives back there.
+//   since players clip what the decoder gives back there, and held at +-kLossyLimit
+//   (+24 dBFS), beyond which encoders fail.
 // - Float PCM keeps every value, above 1 too; nothing counts as clipped.
 // - Peak(): the largest |x| that came in, whatever the encoding.
 #pragma once
@@ -23,6 +24,8 @@
 #include "tools/hostlib/sound_file.h"
 
 namespace qhost {
+
+inline constexpr float kLossyLimit = 16.0f;
 
 class tOutputStage final : public tFrameSink {
  public:
@@ -51,6 +54,7 @@ class tOutputStage final : public tFrameSink {
   int64_t clipped_ = 0;
   float peak_ = 0;
   std::vector<int32_t> words_;
+  std::vector<float> held_;  // lossy samples held at the limit
 };
 
 // Decibels relative to full scale of a linear peak; -inf for silence.

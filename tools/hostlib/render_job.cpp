@@ -203,12 +203,10 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   for (const tJobOutput& out : job.outputs) {
     quellar::tFrameSettings s;
     std::string ignored;
-    instrumental |=
-        FrameSettingsFor(Joined(options.settings, out.settings), input.sampleRate, &s, &ignored) && !s.isolate &&
-        s.enableCentre;
+    instrumental |= FrameSettingsFor(Joined(options.settings, out.settings), input.sampleRate, &s, &ignored) &&
+                    !s.isolate && s.enableCentre;
   }
-  if (const std::string note = ChannelNote(plan, input.layout, instrumental); !note.empty())
-    done.notes.push_back(note);
+  if (const std::string note = ChannelNote(plan, input.layout, instrumental); !note.empty()) done.notes.push_back(note);
   for (size_t i = 0; i < lanes.size(); ++i) {
     const tLane& lane = *lanes[i];
     const float peak = options.normalize ? lane.spool.Peak() : lane.stage->Peak();
