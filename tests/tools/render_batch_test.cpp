@@ -159,16 +159,24 @@ TEST_F(RenderBatch, ClearsWhatAKilledRunLeftAndNothingElse) {
     waitpid(child, nullptr, 0);
     return child;  // no longer runs
   }();
+  // Killed, and not yet waited for by anyone: a zombie, which writes no more either.
+  const pid_t zombie = fork();
+  if (zombie == 0) _exit(0);
+  usleep(100000);
   const std::string stale = ".a.instrumental.wav.quellar-" + std::to_string(gone) + ".Ab12Cd";
+  const std::string staleZombie = ".a.centre.wav.quellar-" + std::to_string(zombie) + ".Ab12Cd";
   const std::string live = ".a.instrumental.wav.quellar-" + std::to_string(getpid()) + ".Ab12Cd";
   const std::vector<std::string> others = {live, ".a.instrumental.wav.quellar-x.Ab12Cd", ".hidden",
                                            "notes.quellar-1.Ab12Cd"};
   std::ofstream(out_ / stale) << "half a file";
+  std::ofstream(out_ / staleZombie) << "half a file";
   for (const auto& name : others) std::ofstream(out_ / name) << "not ours to remove";
   const auto run = Render({});
+  waitpid(zombie, nullptr, 0);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(Contains(run.out, "Removed 1 unfinished file left by an interrupted run")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "Removed 2 unfinished files left by an interrupted run")) << run.out;
   EXPECT_FALSE(fs::exists(out_ / stale));
+  EXPECT_FALSE(fs::exists(out_ / staleZombie));
   for (const auto& name : others) EXPECT_TRUE(fs::exists(out_ / name)) << name;
 }
 

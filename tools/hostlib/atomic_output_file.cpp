@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <atomic>
 #include <mutex>
@@ -94,7 +95,21 @@ pid_t WriterOf(const std::string& name) {
   return pid;
 }
 
-bool Runs(pid_t pid) { return pid == getpid() || kill(pid, 0) == 0 || errno == EPERM; }
+// Whether process `pid` still runs. A killed process nobody has waited for yet is a
+// zombie: it exists, but writes nothing any more.
+bool Runs(pid_t pid) {
+  if (pid == getpid()) return true;
+  if (kill(pid, 0) != 0 && errno != EPERM) return false;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* stat = std::fopen(path, "r");
+  if (!stat) return true;
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+  std::fclose(stat);
+  const char* state = read ? std::strrchr(line, ')') : nullptr;  // "PID (NAME) STATE ..."
+  return !(state && state[1] == ' ' && (state[2] == 'Z' || state[2] == 'X'));
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};
