@@ -180,6 +180,29 @@ TEST_F(RenderBatch, ClearsWhatAKilledRunLeftAndNothingElse) {
   for (const auto& name : others) EXPECT_TRUE(fs::exists(out_ / name)) << name;
 }
 
+// Files and folders get the permissions the user's umask gives, also when several
+// workers make them at once (reading the umask means setting it, so it is read once).
+TEST_F(RenderBatch, OutputsTakeTheUmasksPermissions) {
+  fs::remove(in_ / "broken.mp3");
+  for (const char* sub : {"x", "y", "z"}) {
+    fs::create_directories(in_ / sub);
+    for (const char* name : {"1.wav", "2.wav"})
+      tooltest::WriteAudio((in_ / sub / name).string(), tooltest::MakeSignal(kWav16, 22050, 2, 2000, 0.3f));
+  }
+  const mode_t before = umask(027);
+  const auto run = Render({"--stems", "-j", "4", "-q"});
+  umask(before);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(out_)) {
+    struct stat st {};
+    ASSERT_EQ(stat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, e.is_directory() ? 0750u : 0640u) << e.path();
+    files += e.is_regular_file();
+  }
+  EXPECT_EQ(files, 16u);
+}
+
 // --summary: the same account for scripts, as JSON.
 TEST_F(RenderBatch, WritesASummaryForScripts) {
   fs::create_directories(out_);
