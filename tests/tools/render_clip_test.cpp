@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,14 +44,25 @@ struct tNote {
   double peakDb = 0;
 };
 tNote NoteFor(const std::string& err, const std::string& path) {
-  const std::regex line(
-      "quellar-render: " + std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-      R"(: ([0-9,]+) samples? clipped \(peak ([-+][0-9.]+) dBFS\); --normalize gives an unclipped file)");
-  std::smatch m;
-  if (!std::regex_search(err, m, line)) return {};
-  std::string digits = m[1];
-  digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-  return {std::stol(digits), std::stod(m[2])};
+  const std::string head = "quellar-render: " + path + ": ";
+  const std::string tail = " dBFS); --normalize gives an unclipped file";
+  for (size_t at = 0; (at = err.find(head, at)) != std::string::npos; ++at) {
+    const size_t end = err.find('\n', at);
+    const std::string line =
+        err.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
+    const size_t words = line.find(" clipped (peak ");
+    if (words == std::string::npos || line.size() < tail.size() ||
+        line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+      continue;
+    const size_t space = line.find(' ');
+    const std::string unit = line.substr(space, words - space);
+    if (unit != " samples" && unit != " sample") continue;
+    std::string digits = line.substr(0, space);
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    const std::string peak = line.substr(words + 15, line.size() - tail.size() - words - 15);
+    return {std::stol(digits), std::stod(peak)};
+  }
+  return {};
 }
 
 // A loud input (peak 0.9, 16-bit) raised by 12 dB: about a third of its samples are
