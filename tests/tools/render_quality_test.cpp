@@ -33,8 +33,8 @@ constexpr int kWav16 = 0x010002, kWavFloat = 0x010006, kFlac16 = 0x170002;
 #endif
 
 // quellar-render run on `args` (its output dropped): its peak resident memory in kB,
-// or -1 when it failed.
-long PeakKb(const std::vector<std::string>& args) {
+// or -1 when it failed. (Not measured under the sanitizers.)
+[[maybe_unused]] long PeakKb(const std::vector<std::string>& args) {
   std::vector<char*> argv{const_cast<char*>(QUELLAR_RENDER_PATH)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
