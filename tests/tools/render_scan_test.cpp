@@ -17,9 +17,8 @@ TEST(RenderScan, FilesFfmpegReadsAsAudioAreAudioWhateverTheirName) {
   tooltest::WriteAudio(dir / "song.w64", tooltest::MakeSignal(tooltest::kFormatW64Pcm16, 44100, 2, 4000, 0.3f));
   tooltest::WriteAudio(dir / "take.unknownext", tooltest::MakeSignal(0x010002, 44100, 2, 4000, 0.3f));
   // A JPEG's first bytes: a picture, no audio.
-  tooltest::WriteBytes(dir / "cover.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01"
-                                                      "\x00\x00\xFF\xD9",
-                                                      24));
+  static const char kJpeg[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9";
+  tooltest::WriteBytes(dir / "cover.jpg", std::string(kJpeg, sizeof kJpeg - 1));
   std::ofstream(dir / "notes.txt") << "lyrics\n";
   const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {dir.Path(), "-q"});
   ASSERT_EQ(run.exitCode, 0) << run.err << run.out;

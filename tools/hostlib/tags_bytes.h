@@ -7,6 +7,7 @@
 
 namespace qhost {
 
+// `bytes` is at most 8 in all of these.
 inline void PutBe(std::string* out, uint64_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }

@@ -59,7 +59,7 @@ std::string FlacPictureBody(const tCoverPicture& cover) {
   body += mime;
   PutBe(&body, cover.description.size(), 4);
   body += cover.description;
-  PutBe(&body, 0, 16);  // width, height, colour depth, palette size: unknown
+  body.append(16, '\0');  // width, height, colour depth, palette size: unknown
   PutBe(&body, cover.data.size(), 4);
   return body + cover.data;
 }
