@@ -33,8 +33,8 @@ namespace {
 
 // What folders are searched for by extension; files of other names count when FFmpeg
 // finds audio in them. Named files are tried whatever they are.
-const char* const kAudioExtensions[] = {"wav",  "wave", "aif", "aiff", "aifc", "flac", "ogg", "oga", "opus", "mp3",
-                                        "m4a",  "mp4",  "aac", "alac", "wma",  "wv",   "ape", "mka", "webm", "caf"};
+const char* const kAudioExtensions[] = {"wav", "wave", "aif", "aiff", "aifc", "flac", "ogg", "oga", "opus", "mp3",
+                                        "m4a", "mp4",  "aac", "alac", "wma",  "wv",   "ape", "mka", "webm", "caf"};
 // The names of what this tool writes: NAME.instrumental.EXT and NAME.centre.EXT.
 constexpr const char* kRemoveStem = "instrumental";
 constexpr const char* kIsolateStem = "centre";
@@ -165,7 +165,10 @@ int RunSingle(const tArguments& args, const qhost::tPluginLibrary& library) {
   tInputRecord& record = summary.inputs.emplace_back();
   record.input = args.positional[0];
   qhost::tJob job{record.input, {{args.positional[1], {}}}};
-  qhost::RemoveStaleTemporaries(fs::path(args.positional[1]).parent_path().string());
+  const std::string folder = fs::path(args.positional[1]).parent_path().string();
+  if (const int removed = qhost::RemoveStaleTemporaries(folder); removed > 0)
+    std::cerr << kToolName << ": removed " << removed << (removed == 1 ? " unfinished file" : " unfinished files")
+              << " left by an interrupted run in " << (folder.empty() ? "." : folder) << '\n';
   qhost::tJobOptions options = JobOptions(args);
   tProgressDisplay display(!args.quiet, 1);
   int bar = -1;
