@@ -111,11 +111,6 @@ bool Runs(pid_t pid) {
   return !(state && state[1] == ' ' && (state[2] == 'Z' || state[2] == 'X'));
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
 // A second name for the file at `path` (a hard link), for putting it back; "" when none could be made.
 std::string LinkBackup(const std::string& path) {
   for (int attempt = 0; attempt < 8; ++attempt) {
@@ -228,7 +223,7 @@ bool CommitTogether(const std::vector<tAtomicOutputFile*>& files, std::string* e
   std::vector<std::string> backups(files.size());
   if (files.size() > 1)
     for (size_t i = 0; i < files.size(); ++i)
-      if (Exists(files[i]->Destination())) backups[i] = LinkBackup(files[i]->Destination());
+      if (PathExists(files[i]->Destination())) backups[i] = LinkBackup(files[i]->Destination());
   for (size_t i = 0; i < files.size(); ++i) {
     if (files[i]->Publish(error)) continue;
     for (size_t j = 0; j < i; ++j) {
@@ -247,6 +242,11 @@ bool CommitTogether(const std::vector<tAtomicOutputFile*>& files, std::string* e
   for (const std::string& b : backups)
     if (!b.empty()) unlink(b.c_str());
   return true;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

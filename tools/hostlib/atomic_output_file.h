@@ -45,6 +45,9 @@ class tAtomicOutputFile {
 // back). On failure every temporary is removed; false with a one-line reason.
 bool CommitTogether(const std::vector<tAtomicOutputFile*>& files, std::string* error);
 
+// True when something (a file, a folder, a link, even a dangling one) has that name.
+bool PathExists(const std::string& path);
+
 // True when both paths exist and name the same file (same device and inode), so that
 // links and different spellings of one path are caught too.
 bool SameFile(const std::string& a, const std::string& b);

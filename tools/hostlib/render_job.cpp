@@ -29,11 +29,6 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
 // One output on its way: the instance (none in high quality), the temporary file, its writer and the output
 // stage in front of it; with normalisation a spool in front of that, and where the encoder needs another
 // rate, the converter in front of all (so that the spool measures the peak the encoder is given).
@@ -99,7 +94,7 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       *error = "output is a folder: " + out.path;
       return false;
     }
-    if (!options.replace && Exists(out.path)) {
+    if (!options.replace && PathExists(out.path)) {
       *error = "output exists: " + out.path + " (--force replaces it)";
       return false;
     }
@@ -147,9 +142,7 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       lane->sink = lane->converter.get();
     }
     if (noPlugin) {
-      tSeparatedOutput o{lane->sink, options.settings};
-      o.settings.insert(o.settings.end(), out.settings.begin(), out.settings.end());
-      separated.push_back(std::move(o));
+      separated.push_back({lane->sink, Joined(options.settings, out.settings)});
     } else {
       targets.push_back({lane->effect.get(), lane->sink});
     }
