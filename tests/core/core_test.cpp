@@ -143,13 +143,15 @@ TEST(Core, ARateChangeWaitsOnlyForTheCallsOnTheOldEngine) {
   std::atomic<int> onOld{0}, onNew{0};
   std::thread first(call, shortCall, std::ref(onOld));
   while (onOld.load() == 0) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // inside the old engine by now
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the old engine by now
   std::atomic<int> newCallStateAtReturn{-1};
   std::thread change([&] {
     core.SetSampleRate(96000.0f);
     newCallStateAtReturn = onNew.load();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the new engine is live by now
+  // Building the new engine takes a while on a loaded machine: start the second
+  // call only once the new engine answers (its frame is twice as long).
+  while (core.FrameLength() != 8192) std::this_thread::yield();
   std::thread second(call, longCall, std::ref(onNew));
   first.join();
   change.join();
