@@ -6,13 +6,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/block_pipeline.h"
 #include "engine/centre_separator.h"
+#include "engine/voice_net.h"
 #include "pipeline_harness.h"
 #include "platform/os/fpu_guard.h"
 
@@ -162,6 +167,38 @@ TEST(CentreSeparatorAllocation, SeparateAllocatesNothingOnceConstructed) {
   gCounting = false;
   EXPECT_EQ(gAllocations.load(), 0);
   EXPECT_EQ(sink.samples, n);
+#endif
+}
+
+TEST(VoiceNetAllocation, ResetPushAndFlushAllocateNothingOnceLoaded) {
+#ifdef QUELLAR_TEST_SANITIZED
+  GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+#else
+  std::ifstream f(std::string(ENGINE_FIXTURES) + "/voice_net_small.qvm", std::ios::binary);
+  const std::vector<uint8_t> model((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  tVoiceNet net;
+  ASSERT_TRUE(net.Load(model.data(), model.size(), nullptr));
+  std::vector<float> features(size_t(net.Inputs()) * 30);
+  for (size_t i = 0; i < features.size(); ++i) features[i] = float(i % 7) - 3.0f;
+  double sum = 0;
+  int outputs = 0;
+  gAllocations = 0;
+  gCounting = true;
+  const auto take = [&] {
+    sum += double(net.Output()[0]);
+    ++outputs;
+  };
+  for (int frames : {30, 3, 0, 17}) {
+    net.Reset();
+    for (int t = 0; t < frames; ++t) {
+      if (net.Push(features.data() + size_t(t) * size_t(net.Inputs()))) take();
+    }
+    while (net.Flush()) take();
+  }
+  gCounting = false;
+  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(outputs, 30 + 3 + 0 + 17);
+  EXPECT_TRUE(std::isfinite(sum));
 #endif
 }
 
