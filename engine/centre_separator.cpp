@@ -53,6 +53,8 @@ tCentreSeparator::tCentreSeparator(float sampleRate, const tSeparatorShape& shap
       rowB_(static_cast<size_t>(bins_)),
       rowC_(static_cast<size_t>(bins_)),
       rowD_(static_cast<size_t>(bins_)),
+      shareL_(static_cast<size_t>(bins_)),
+      shareR_(static_cast<size_t>(bins_)),
       rowSd_(static_cast<size_t>(bins_)),
       scratch_(static_cast<size_t>(bins_)) {
   const auto b = static_cast<size_t>(bins_);
@@ -139,7 +141,7 @@ void tCentreSeparator::Cancel(int64_t u, int scale, const tOfflineSpectra& spect
   }
 }
 
-void tCentreSeparator::Filter(int64_t t, const tOfflineSpectra& spectra, std::complex<float>* const* out) {
+void tCentreSeparator::Shares(int64_t t, const tOfflineSpectra& spectra, float* left, float* right) {
   // The neighbourhood's common scale: that of its loudest frame (0 for ordinary
   // input). Statistics and estimates made at another scale are made again.
   int scale = 0;
@@ -173,6 +175,15 @@ void tCentreSeparator::Filter(int64_t t, const tOfflineSpectra& spectra, std::co
   smooth(rowA_, shape_.centreBins, float((2 * shape_.centreFrames + 1) * (2 * shape_.centreBins + 1)));
   smooth(rowB_, shape_.restBins, float((2 * shape_.restFrames + 1) * (2 * shape_.restBins + 1)));
   smooth(rowC_, shape_.restBins, float((2 * shape_.restFrames + 1) * (2 * shape_.restBins + 1)));
+  for (int k = 0; k < bins_; ++k) {
+    const auto i = size_t(k);
+    left[k] = rowA_[i] / (rowA_[i] + rowB_[i] + kTiny);
+    right[k] = rowA_[i] / (rowA_[i] + rowC_[i] + kTiny);
+  }
+}
+
+void tCentreSeparator::Filter(int64_t t, const tOfflineSpectra& spectra, std::complex<float>* const* out) {
+  Shares(t, spectra, shareL_.data(), shareR_.data());
   const std::complex<float>* l = spectra.Spectrum(t, 0);
   const std::complex<float>* r = spectra.Spectrum(t, 1);
   const float p = shape_.exponent;
@@ -182,10 +193,8 @@ void tCentreSeparator::Filter(int64_t t, const tOfflineSpectra& spectra, std::co
       out[0][k] = out[1][k] = {};
       continue;
     }
-    const float ml = rowA_[i] / (rowA_[i] + rowB_[i] + kTiny);
-    const float mr = rowA_[i] / (rowA_[i] + rowC_[i] + kTiny);
-    out[0][k] = std::pow(ml, p) * l[k];
-    out[1][k] = std::pow(mr, p) * r[k];
+    out[0][k] = std::pow(shareL_[i], p) * l[k];
+    out[1][k] = std::pow(shareR_[i], p) * r[k];
   }
 }
 

@@ -84,10 +84,18 @@ class tCentreSeparator final : private IOfflineFrameFilter {
   bool Finish() { return spectra_.Finish(); }
 
   int FrameLength() const { return shape_.frameLength; }
+  // Frames of look-ahead (and look-back) the separator reads around each frame.
+  int Reach() const { return reach_; }
+
+  // For a caller that runs its own spectra (with at least Reach() frames of reach
+  // around each frame it asks for): Restart, then Shares for frames 0, 1, 2, ... in
+  // order. Shares writes, per bin, the centre's share of each channel's power,
+  // Pc / (Pc + Prest) in 0 .. 1, before the exponent and the band.
+  void Restart();
+  void Shares(int64_t frame, const tOfflineSpectra& spectra, float* left, float* right);
 
  private:
   void Filter(int64_t frame, const tOfflineSpectra& spectra, std::complex<float>* const* out) override;
-  void Restart();
   // Frame u's statistics and first estimate with its spectra scaled by
   // 2^(Exponent(u) - scale): every frame of a neighbourhood at the same scale.
   void Stats(int64_t u, int scale, const tOfflineSpectra& spectra);
@@ -116,7 +124,7 @@ class tCentreSeparator final : private IOfflineFrameFilter {
   };
   std::vector<tEstimate> estimates_;
   int64_t estimatesDone_ = 0;
-  std::vector<float> rowA_, rowB_, rowC_, rowD_;
+  std::vector<float> rowA_, rowB_, rowC_, rowD_, shareL_, shareR_;
   std::vector<std::complex<float>> rowSd_, scratch_;
 };
 

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian 12 packages the build, the tests and the demo need, when missing.
-# Usage: scripts/deps.sh [--tests | --bench | --mixes]
+# Usage: scripts/deps.sh [--tests | --bench | --mixes | --train]
 #   --bench  also the optional benchmark extras of scripts/bench.sh: libfftw3-dev
 #            (FFTW, timed beside our FFT), ffmpeg (whose surround filter a whole
 #            render's CPU time is compared with) and time (GNU time, for the peak
@@ -20,6 +20,11 @@
 #   --mixes  also the recordings scripts/preset-mixes.sh and scripts/hq-mixes.sh mix:
 #            ktuberling-data (spoken words, GPL-2+) and wesnoth-1.16-music (stereo
 #            music, GPL-2+), and time (the CPU time hq-mixes.sh reports).
+#   --train  also what scripts/train-voice-model.sh trains the voice network with:
+#            python3-torch, python3-numpy, python3-soundfile, libopenblas0-pthread (a
+#            fast BLAS for torch; without it training takes ten times as long), ffmpeg
+#            (resampling) and the recordings: ktuberling-data, hedgewars-data,
+#            wesnoth-1.16-music and supertuxkart-data.
 # lv2-dev (the LV2 headers, and lv2_validate) is required, and so are FFmpeg's libraries
 # (libavformat-dev ...), through which quellar-render reads MP3, M4A and the rest.
 # QUELLAR_NO_OPTIONAL=1 installs the required packages only.
@@ -32,6 +37,8 @@ OPTIONAL=""
   libfftw3-dev lilv-utils sordi jalv jackd2 g++-mingw-w64-x86-64 wine wine64"
 [ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg time"
 [ "${1:-}" = "--mixes" ] && OPTIONAL="ktuberling-data wesnoth-1.16-music time"
+[ "${1:-}" = "--train" ] && OPTIONAL="python3-torch python3-numpy python3-soundfile libopenblas0-pthread ffmpeg \
+  ktuberling-data hedgewars-data wesnoth-1.16-music supertuxkart-data"
 if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then
   echo "QUELLAR_NO_OPTIONAL is set: not installing the optional$(printf ' %s' $OPTIONAL)"
   OPTIONAL=""

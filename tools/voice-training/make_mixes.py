@@ -1,0 +1,261 @@
+"""Training and validation mixes for the voice network, from recordings in Debian's
+packages: voices (spoken words in many languages, short spoken and sung lines),
+nearly centred, over stereo music, some of it with added centred drums and bass.
+
+  make_mixes.py OUTDIR --train N --valid N [--seconds S] [--seed SEED] [--synthetic]
+
+Writes OUTDIR/{train,valid}/NNNNN.voice.f32 and .music.f32 (raw float32 stereo,
+interleaved, 44.1 kHz) and OUTDIR/sources.tsv (which recordings went to which split).
+--synthetic uses generated tones and noise instead of the packages (for the quick
+end-to-end test). Everything is drawn from one seeded generator: the same arguments
+give the same files.
+"""
+import argparse
+import glob
+import os
+import subprocess
+import sys
+
+import numpy as np
+import soundfile
+
+RATE = 44100
+
+KTUBERLING = "/usr/share/ktuberling/sounds"
+HEDGEWARS_VOICES = "/usr/share/games/hedgewars/Data/Sounds/voices"
+WESNOTH = "/usr/share/games/wesnoth/1.16/data/core/music"
+HEDGEWARS_MUSIC = "/usr/share/games/hedgewars/Data/Music"
+KART_MUSIC = "/usr/share/games/supertuxkart/data/music"
+
+# Held out for the evaluation (scripts/hq-mixes.sh): never read here.
+EVAL_VOICES = {"ktuberling/da", "ktuberling/ca", "ktuberling/en", "ktuberling/de"}
+EVAL_MUSIC = {"wesnoth/traveling_minstrels", "wesnoth/elvish-theme", "wesnoth/wanderer", "wesnoth/love_theme"}
+# Held out for validation: voices and pieces never trained on.
+VALID_VOICES = {"ktuberling/fr", "ktuberling/nl", "hedgewars/Mobster", "hedgewars/Default_es"}
+VALID_MUSIC = {"wesnoth/knolls", "wesnoth/underground", "wesnoth/battle-epic", "hedgewars/City", "hedgewars/Rock",
+               "supertuxkart/bay", "supertuxkart/West", "supertuxkart/farm"}
+# Too short or not music.
+SKIP_MUSIC = {"wesnoth/silence", "wesnoth/defeat", "wesnoth/defeat2", "wesnoth/victory", "wesnoth/victory2"}
+
+
+def decode(path, channels):
+    """The recording at 44.1 kHz with `channels` channels (libsndfile; FFmpeg resamples)."""
+    info = soundfile.info(path)
+    if info.samplerate == RATE:
+        x = soundfile.read(path, dtype="float32", always_2d=True)[0]
+        if x.shape[1] != channels:
+            x = np.repeat(x.mean(axis=1, keepdims=True), channels, axis=1) if channels > 1 else x.mean(
+                axis=1, keepdims=True)
+        return np.ascontiguousarray(x, dtype=np.float32)
+    raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "f32le", "-ac", str(channels),
+                          "-ar", str(RATE), "-"], check=True, stdout=subprocess.PIPE).stdout
+    return np.frombuffer(raw, dtype="<f4").reshape(-1, channels).copy()
+
+
+def voice_sources():
+    """name -> list of recording paths, one name per speaker or language."""
+    out = {}
+    for d in sorted(glob.glob(os.path.join(KTUBERLING, "*"))):
+        if os.path.isdir(d) and not os.path.islink(d):
+            files = sorted(f for f in glob.glob(os.path.join(d, "*.*")) if f.endswith((".ogg", ".wav")) and
+                           soundfile.info(f).samplerate >= 16000)  # (some are telephone-band)
+            if files:
+                out["ktuberling/" + os.path.basename(d)] = files
+    for d in sorted(glob.glob(os.path.join(HEDGEWARS_VOICES, "*"))):
+        files = sorted(glob.glob(os.path.join(d, "*.ogg")))
+        if files:
+            out["hedgewars/" + os.path.basename(d)] = files
+    return {k: v for k, v in out.items() if k not in EVAL_VOICES}
+
+
+def music_sources():
+    out = {}
+    for prefix, d in (("wesnoth", WESNOTH), ("hedgewars", HEDGEWARS_MUSIC), ("supertuxkart", KART_MUSIC)):
+        for f in sorted(glob.glob(os.path.join(d, "*.ogg"))):
+            name = prefix + "/" + os.path.splitext(os.path.basename(f))[0]
+            if name not in EVAL_MUSIC and name not in SKIP_MUSIC and not name.endswith("_fast"):
+                out[name] = f
+    return out
+
+
+def synthetic_sources(rng):
+    """Stand-ins for the packages: harmonic 'voices' with vibrato, noisy stereo 'music'."""
+    voices, music = {}, {}
+    t = np.arange(int(0.6 * RATE)) / RATE
+    for s in range(6):
+        clips = []
+        for c in range(4):
+            f0 = rng.uniform(100, 300) * (1 + 0.02 * np.sin(2 * np.pi * 5 * t))
+            phase = 2 * np.pi * np.cumsum(f0) / RATE
+            x = sum(np.sin(h * phase) / h for h in range(1, 12)) * np.hanning(len(t))
+            clips.append(x.astype(np.float32)[:, None])
+        voices[f"synthetic/voice{s}"] = clips
+    for m in range(6):
+        n = 12 * RATE
+        left = rng.standard_normal(n).astype(np.float32) * 0.05
+        right = 0.5 * left + rng.standard_normal(n).astype(np.float32) * 0.05
+        music[f"synthetic/music{m}"] = np.stack([left, right], axis=1)
+    return voices, music
+
+
+def split(names, held):
+    return [n for n in names if n not in held], [n for n in names if n in held]
+
+
+def reverb(rng):
+    """A stereo room: decaying noise, decorrelated between the channels."""
+    rt60 = rng.uniform(0.2, 1.2)
+    length = int(rt60 * RATE)
+    t = np.arange(length) / RATE
+    decay = np.exp(-6.9 * t / rt60)
+    pre = int(rng.uniform(0.005, 0.02) * RATE)
+    ir = np.zeros((pre + length, 2), dtype=np.float32)
+    ir[pre:, 0] = rng.standard_normal(length) * decay
+    ir[pre:, 1] = rng.standard_normal(length) * decay
+    ir /= np.sqrt((ir ** 2).sum() / 2)
+    return ir
+
+
+def convolve(x, ir):
+    """x (mono) through each channel of the stereo ir: stereo, as long as x."""
+    n = len(x) + len(ir) - 1
+    size = 1 << (n - 1).bit_length()
+    spectrum = np.fft.rfft(x, size)
+    return np.stack([np.fft.irfft(spectrum * np.fft.rfft(ir[:, c], size), size)[:len(x)] for c in range(2)], axis=1)
+
+
+def drums_and_bass(rng, frames):
+    """A centred kick, snare, hi-hat and bass line at a random tempo (mono)."""
+    beat = int(RATE * 60 / rng.uniform(80, 160))
+    out = np.zeros(frames)
+    t = np.arange(int(0.3 * RATE)) / RATE
+    kick = np.sin(2 * np.pi * (50 * t + 60 * (1 - np.exp(-t / 0.03)) * 0.03)) * np.exp(-t / 0.12)
+    snare = (rng.standard_normal(len(t)) * 0.6 + np.sin(2 * np.pi * 190 * t)) * np.exp(-t / 0.07)
+    hat = rng.standard_normal(int(0.05 * RATE)) * np.exp(-np.arange(int(0.05 * RATE)) / RATE / 0.01)
+    hat = np.diff(hat, prepend=0.0)  # brighter
+    root = rng.uniform(40, 80)
+    notes = root * 2 ** (rng.choice([0, 3, 5, 7, 10, 12], size=64) / 12)
+    for i, start in enumerate(range(0, frames, beat)):
+        for part, gain, at in ((kick, 1.0, start if i % 2 == 0 else -1), (snare, 0.5, start if i % 2 else -1),
+                               (hat, 0.2, start + beat // 2)):
+            if 0 <= at < frames:
+                n = min(len(part), frames - at)
+                out[at:at + n] += gain * part[:n]
+        n = min(beat, frames - start)
+        tb = np.arange(n) / RATE
+        saw = 2 * ((notes[i % 64] * tb) % 1.0) - 1
+        smooth = np.convolve(saw, np.ones(8) / 8, mode="same")
+        out[start:start + n] += 0.35 * smooth * np.minimum(1, tb / 0.01) * np.exp(-tb / 0.4)
+    return out.astype(np.float32)
+
+
+def voiced_power(v):
+    voiced = np.abs(v) > 1e-3
+    return float((v.astype(np.float64) ** 2).sum() / max(int(voiced.sum()), 1))
+
+
+def make_voice(rng, clips, frames):
+    """Recordings of one speaker joined with pauses, changed in pitch and speed at times."""
+    factor = rng.uniform(0.85, 1.18) if rng.random() < 0.5 else 1.0
+    parts, total = [], 0
+    while total < frames:
+        clip = clips[rng.integers(len(clips))][:, 0]
+        if factor != 1.0:
+            x = np.arange(0, len(clip) - 1, factor)
+            clip = np.interp(x, np.arange(len(clip)), clip).astype(np.float32)
+        pause = np.zeros(int(rng.uniform(0.05, 0.4) * RATE), dtype=np.float32)
+        parts += [clip, pause]
+        total += len(clip) + len(pause)
+    start = rng.integers(0, max(1, total - frames))
+    return np.concatenate(parts)[start:start + frames]
+
+
+def make_mix(rng, voice_clips, music, frames):
+    # Music: an excerpt that is not near silence.
+    for _ in range(20):
+        at = rng.integers(0, max(1, len(music) - frames))
+        m = music[at:at + frames].astype(np.float64)
+        if len(m) == frames and np.sqrt((m ** 2).mean()) > 10 ** (-45 / 20):
+            break
+    else:
+        m = np.resize(music, (frames, 2)).astype(np.float64)
+    if rng.random() < 0.15:  # narrower music: less for the spatial cue to go on
+        mid = m.mean(axis=1, keepdims=True)
+        m = m + rng.uniform(0.2, 0.6) * (mid - m)
+    if rng.random() < 0.5:  # centred drums and bass, which belong to the instrumental
+        d = drums_and_bass(rng, frames).astype(np.float64)
+        level = np.sqrt((m ** 2).mean() / max((d ** 2).mean(), 1e-12)) * 10 ** (rng.uniform(-6, 3) / 20)
+        m = m + level * d[:, None]
+    # Voice: nearly centred, sometimes panned a little, delayed a little, in a room.
+    v = make_voice(rng, voice_clips, frames).astype(np.float64)
+    v2 = np.stack([v, v], axis=1)
+    if rng.random() < 0.5:
+        p = rng.uniform(-0.1, 0.1)
+        v2[:, 0] *= 1 + p
+        v2[:, 1] *= 1 - p
+    if rng.random() < 0.3:
+        lag = int(rng.integers(1, 9))
+        ch = int(rng.integers(2))
+        v2[:, ch] = np.concatenate([np.zeros(lag), v2[:-lag, ch]])
+    if rng.random() < 0.4:
+        wet = convolve(v2.mean(axis=1), reverb(rng))
+        v2 = v2 + wet * 10 ** (rng.uniform(-18, -6) / 20)
+    balance = rng.uniform(-4, 10)
+    music_power = (m ** 2).mean()
+    gain = np.sqrt(music_power / max(voiced_power(v2.mean(axis=1)), 1e-12)) * 10 ** (balance / 20)
+    v2 *= gain
+    peak = max(np.abs(v2 + m).max(), 1e-9)
+    scale = rng.uniform(0.3, 0.95) / peak
+    return (v2 * scale).astype(np.float32), (m * scale).astype(np.float32), balance
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("out")
+    ap.add_argument("--train", type=int, default=540)
+    ap.add_argument("--valid", type=int, default=60)
+    ap.add_argument("--seconds", type=float, default=8.0)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--synthetic", action="store_true")
+    args = ap.parse_args()
+    rng = np.random.default_rng(args.seed)
+    if args.synthetic:
+        voices, music = synthetic_sources(rng)
+        held_v, held_m = {"synthetic/voice5"}, {"synthetic/music5"}
+    else:
+        vpaths, mpaths = voice_sources(), music_sources()
+        if not vpaths or not mpaths:
+            sys.exit("make_mixes.py: no recordings found (scripts/deps.sh --train installs them)")
+        print(f"decoding {sum(len(v) for v in vpaths.values())} voice recordings and {len(mpaths)} pieces",
+              flush=True)
+        voices = {k: [decode(p, 1) for p in v] for k, v in vpaths.items()}
+        music = {k: decode(p, 2) for k, p in mpaths.items()}
+        held_v, held_m = VALID_VOICES, VALID_MUSIC
+    frames = int(args.seconds * RATE)
+    os.makedirs(args.out, exist_ok=True)
+    with open(os.path.join(args.out, "sources.tsv"), "w") as f:
+        for split_name, held in (("train", False), ("valid", True)):
+            for k in sorted(voices):
+                if (k in held_v) == held:
+                    f.write(f"{split_name}\tvoice\t{k}\t{len(voices[k])}\t{sum(len(c) for c in voices[k]) / RATE:.1f}\n")
+            for k in sorted(music):
+                if (k in held_m) == held:
+                    f.write(f"{split_name}\tmusic\t{k}\t1\t{len(music[k]) / RATE:.1f}\n")
+    for split_name, count, held in (("train", args.train, False), ("valid", args.valid, True)):
+        vnames = [k for k in sorted(voices) if (k in held_v) == held]
+        mnames = [k for k in sorted(music) if (k in held_m) == held]
+        d = os.path.join(args.out, split_name)
+        os.makedirs(d, exist_ok=True)
+        for i in range(count):
+            vk = vnames[rng.integers(len(vnames))]
+            mk = mnames[rng.integers(len(mnames))]
+            v, m, balance = make_mix(rng, voices[vk], music[mk], frames)
+            v.tofile(os.path.join(d, f"{i:05d}.voice.f32"))
+            m.tofile(os.path.join(d, f"{i:05d}.music.f32"))
+            with open(os.path.join(d, "mixes.tsv"), "a") as f:
+                f.write(f"{i:05d}\t{vk}\t{mk}\t{balance:.2f}\n")
+        print(f"{split_name}: {count} mixes of {args.seconds:g} s", flush=True)
+
+
+if __name__ == "__main__":
+    main()
