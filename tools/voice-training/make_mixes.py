@@ -186,15 +186,17 @@ def make_mix(rng, voice_clips, music, frames):
         d = drums_and_bass(rng, frames).astype(np.float64)
         level = np.sqrt((m ** 2).mean() / max((d ** 2).mean(), 1e-12)) * 10 ** (rng.uniform(-6, 3) / 20)
         m = m + level * d[:, None]
-    # Voice: nearly centred, sometimes panned a little, delayed a little, in a room.
+    # Voice: centred as produced songs have it, now and then panned a little or
+    # delayed by a sample or two (a wider offset turns the phase of the treble around,
+    # which no mixed-down lead vocal has), often in a room.
     v = make_voice(rng, voice_clips, frames).astype(np.float64)
     v2 = np.stack([v, v], axis=1)
-    if rng.random() < 0.5:
-        p = rng.uniform(-0.1, 0.1)
+    if rng.random() < 0.3:
+        p = rng.uniform(-0.05, 0.05)
         v2[:, 0] *= 1 + p
         v2[:, 1] *= 1 - p
-    if rng.random() < 0.3:
-        lag = int(rng.integers(1, 9))
+    if rng.random() < 0.1:
+        lag = int(rng.integers(1, 3))
         ch = int(rng.integers(2))
         v2[:, ch] = np.concatenate([np.zeros(lag), v2[:-lag, ch]])
     if rng.random() < 0.4:
