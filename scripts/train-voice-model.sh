@@ -69,7 +69,10 @@ cp "$work/train.log" "$root/models/voice.log"
 cp "$work/mixes/sources.tsv" "$root/models/voice-sources.tsv"
 ( cd "$root/models" && sha256sum voice.qvm >voice.qvm.sha256 )
 {
-  echo "made by scripts/train-voice-model.sh at commit $(git -C "$root" rev-parse HEAD 2>/dev/null || echo unknown)"
+  # The last commit that changed what the training does.
+  echo "made by scripts/train-voice-model.sh at commit $(git -C "$root" log -1 --format=%H -- scripts/train-voice-model.sh \
+    tools/voice-training engine/voice_features.cpp engine/voice_frame_analysis.cpp engine/centre_separator.cpp \
+    engine/offline_stft.cpp 2>/dev/null || echo unknown)"
   echo "seed $seed, $steps steps, mixes: ${TRAIN_MIXES:-540} training and ${VALID_MIXES:-60} validation of ${MIX_SECONDS:-8} s"
   echo "$(( $(date +%s) - started )) s on $(nproc) cores"
 } >"$root/models/voice.qvm.txt"
