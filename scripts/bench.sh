@@ -14,7 +14,8 @@
 #      quellar-render with -j 1, with its default (one file per core) and with --stems,
 #      against ffmpeg's surround filter one file at a time and one per core;
 #   6. peak memory (the process's max RSS, through GNU time) and speed (times real time,
-#      of CPU time: user + system) of quellar-render, default and --quality high, for 4,
+#      of CPU time: user + system) of quellar-render, default, --quality high and
+#      --quality best (one process on one core, decoding and writing included), for 4,
 #      20 and 60 minutes of stereo noise (16-bit WAV) at 44.1 and 96 kHz; the inputs (up
 #      to 1.4 GB) are made in BUILD_DIR/bench-results/ and deleted after use.
 # Usage: scripts/bench.sh [BUILD_DIR]        (default: build-bench)
@@ -116,12 +117,13 @@ memory() {
     skipped "memory: GNU time not installed (as root: scripts/deps.sh --bench, or apt-get install time)"
     return
   fi
-  printf "  %-8s %-8s %16s %12s %16s %12s\n" "rate" "minutes" "default MB" "default x" "--quality high MB" "high x"
+  printf "  %-8s %-8s %12s %10s %12s %10s %12s %10s\n" "rate" "minutes" "default MB" "default x" "high MB" "high x" \
+    "best MB" "best x"
   for rate in 44100 96000; do
     for minutes in ${QUELLAR_BENCH_MINUTES:-4 20 60}; do
       wav16 "$input" "$rate" $((minutes * 60))
       local row=""
-      for mode in "" "--quality=high"; do
+      for mode in "" "--quality=high" "--quality=best"; do
         if ! /usr/bin/time -f "%U %S %M" -o "$results/long.time" "$render" "$input" "$out" -y -q $mode \
           >"$results/long.log" 2>&1; then
           cat "$results/long.log"
@@ -134,7 +136,7 @@ memory() {
         rm -f "$out"
       done
       # shellcheck disable=SC2086
-      printf "  %-8s %-8s %16s %12s %16s %12s\n" "$rate" "$minutes" $row
+      printf "  %-8s %-8s %12s %10s %12s %10s %12s %10s\n" "$rate" "$minutes" $row
       rm -f "$input"
     done
   done

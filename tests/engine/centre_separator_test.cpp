@@ -13,10 +13,17 @@
 
 #include "engine/centre_separator.h"
 #include "engine/offline_stft.h"
+#include "tests/engine/offline_stream_support.h"
 #include "tests/support/signal_energy.h"
 
 namespace quellar {
 namespace {
+
+using testing_support::Noise;
+using testing_support::PushInPieces;
+using testing_support::Stream;
+using testing_support::tGather;
+using testing_support::tSplit;
 
 using testsupport::Energy;
 using testsupport::ErrorDb;
@@ -35,68 +42,12 @@ std::vector<float> Tone(size_t n, double hz, double rate, float amp) {
   return x;
 }
 
-std::vector<float> Noise(size_t n, uint32_t seed) {
-  std::vector<float> x(n);
-  for (auto& v : x) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-  }
-  return x;
-}
-
-struct tSplit {
-  std::vector<float> left, right;  // the centre
-};
-
 tSplit Separate(tCentreSeparator& s, const std::vector<float>& l, const std::vector<float>& r) {
   tSplit c{std::vector<float>(l.size(), 7.0f), std::vector<float>(r.size(), 7.0f)};
   const float* in[] = {l.data(), r.data()};
   float* out[] = {c.left.data(), c.right.data()};
   s.Separate(in, static_cast<int64_t>(l.size()), out);
   return c;
-}
-
-// What a streamed run hands on, gathered; checks that it comes in order and with the input.
-class tGather final : public IOfflineSink {
- public:
-  tGather(const std::vector<float>& l, const std::vector<float>& r) : l_(l), r_(r) {}
-  bool Take(int64_t at, const float* const* in, const float* const* out, int64_t count) override {
-    EXPECT_EQ(at, static_cast<int64_t>(left.size()));
-    for (int64_t i = 0; i < count; ++i) {
-      EXPECT_EQ(in[0][i], l_[size_t(at + i)]);
-      EXPECT_EQ(in[1][i], r_[size_t(at + i)]);
-      left.push_back(out[0][i]);
-      right.push_back(out[1][i]);
-    }
-    return true;
-  }
-  std::vector<float> left, right;
-
- private:
-  const std::vector<float>& l_;
-  const std::vector<float>& r_;
-};
-
-// Pushes l and r in pieces of the sizes in `pieces`, over and over, into `push`.
-template <class Push>
-void PushInPieces(const std::vector<float>& l, const std::vector<float>& r, const std::vector<int64_t>& pieces,
-                  Push push) {
-  const auto n = static_cast<int64_t>(l.size());
-  for (int64_t at = 0, p = 0; at < n; ++p) {
-    const int64_t count = std::min(n - at, pieces[size_t(p) % pieces.size()]);
-    const float* in[] = {l.data() + at, r.data() + at};
-    ASSERT_TRUE(push(in, count));
-    at += count;
-  }
-}
-
-tSplit Stream(tCentreSeparator& s, const std::vector<float>& l, const std::vector<float>& r,
-              const std::vector<int64_t>& pieces = {4096}) {
-  tGather gather(l, r);
-  s.Start(gather);
-  PushInPieces(l, r, pieces, [&](const float* const* in, int64_t count) { return s.Push(in, count); });
-  EXPECT_TRUE(s.Finish());
-  return {gather.left, gather.right};
 }
 
 class tIdentity final : public IOfflineFrameFilter {

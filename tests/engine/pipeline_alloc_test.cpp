@@ -18,8 +18,10 @@
 #include "engine/block_pipeline.h"
 #include "engine/centre_separator.h"
 #include "engine/voice_net.h"
+#include "engine/voice_separator.h"
 #include "pipeline_harness.h"
 #include "platform/os/fpu_guard.h"
+#include "tests/engine/voice_model_support.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QUELLAR_TEST_SANITIZED 1
@@ -164,6 +166,21 @@ TEST(CentreSeparatorAllocation, SeparateAllocatesNothingOnceConstructed) {
     separator.Push(piece, std::min(1000, n - at));
   }
   separator.Finish();
+  gCounting = false;
+  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(sink.samples, n);
+  // The voice separator over it, streamed the same way.
+  tVoiceSeparator voice(44100.0f, testing_support::LoadedSmallModel());
+  voice.SetBand(100.0f, 16000.0f);
+  sink.samples = 0;
+  gAllocations = 0;
+  gCounting = true;
+  voice.Start(sink);
+  for (int at = 0; at < n; at += 1000) {
+    const float* piece[] = {l.data() + at, r.data() + at};
+    voice.Push(piece, std::min(1000, n - at));
+  }
+  voice.Finish();
   gCounting = false;
   EXPECT_EQ(gAllocations.load(), 0);
   EXPECT_EQ(sink.samples, n);

@@ -46,7 +46,7 @@ TEST(RenderJobFailure, MemoryRunningOutAnywhereEndsTheJobCleanly) {
   const qhost::tPluginLibrary none;  // the offline separator needs no plug-in
   const qhost::tJob job{dir / "in.wav", {{dir / "in.instrumental.wav", {}}, {dir / "in.centre.wav", {{"Isolate", 1}}}}};
   qhost::tJobOptions options;
-  options.highQuality = true;
+  options.quality = qhost::tQuality::High;
   int failed = 0;
   for (long at = 1; at < 100000000; at += at < 64 ? 1 : at / 4) {
     SCOPED_TRACE(at);

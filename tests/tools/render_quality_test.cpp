@@ -1,7 +1,8 @@
-// quellar-render --quality high: the offline separator behind the renderer's every
-// option. Stems that split a centred part from a one-sided one and add up to the input,
-// mono input, the rates, gain and mode, many files with progress, finite output for
-// huge input, memory that does not grow with the length, and its refusals.
+// quellar-render --quality high and best: the offline separators behind the renderer's
+// every option. Stems that split a centred part from a one-sided one and add up to the
+// input, mono input, the rates, gain and mode, many files with progress, finite output
+// for huge input, memory that does not grow with the length, the same bits every run,
+// and the refusals.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -52,9 +53,15 @@ constexpr int kWav16 = 0x010002, kWavFloat = 0x010006, kFlac16 = 0x170002;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A centred part (one mono signal in both channels) and a part in the left channel only.
+const char* const kOffline[] = {"high", "best"};
+
+// A centred part (one mono signal in both channels) and a part in the left channel
+// only. (Neither is a voice: what --quality best makes of them is its model's call,
+// but its stems too add up to the input.)
 TEST(RenderHighQuality, StemsSplitCentreFromSideAtEveryRateAndAddUpToTheInput) {
+  for (const char* quality : kOffline)
   for (const int rate : {44100, 96000}) {
+    SCOPED_TRACE(std::string(quality) + " at " + std::to_string(rate));
     tooltest::tTempDir dir;
     const size_t n = static_cast<size_t>(rate);
     const tAudio centred = tooltest::MakeSignal(kWavFloat, rate, 1, n, 0.3f);
@@ -63,7 +70,7 @@ TEST(RenderHighQuality, StemsSplitCentreFromSideAtEveryRateAndAddUpToTheInput) {
     in.channels.push_back(centred.channels[0]);
     for (size_t i = 0; i < n; ++i) in.channels[0][i] += side.channels[1][i];
     tooltest::WriteAudio(dir / "song.wav", in);
-    const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {"--stems", "--quality", "high", dir / "song.wav"});
+    const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {"--stems", "--quality", quality, dir / "song.wav"});
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     const tAudio centre = tooltest::ReadAudio(dir / "song.centre.wav");
     const tAudio rest = tooltest::ReadAudio(dir / "song.instrumental.wav");
@@ -73,6 +80,7 @@ TEST(RenderHighQuality, StemsSplitCentreFromSideAtEveryRateAndAddUpToTheInput) {
     std::vector<float> sum(n);
     for (size_t i = 0; i < n; ++i) sum[i] = centre.channels[0][i] + rest.channels[0][i];
     EXPECT_LT(ErrorDb(sum, in.channels[0]), -60) << rate;
+    if (std::string(quality) == "best") continue;
     // The right channel is the centred part alone; the left one has the side part too.
     EXPECT_LT(ErrorDb(centre.channels[1], centred.channels[0]), -10) << rate;
     EXPECT_LT(ErrorDb(centre.channels[0], centred.channels[0]), -10) << rate;
@@ -105,18 +113,38 @@ TEST(RenderHighQuality, MonoIsAllCentreAndGainAndModeApply) {
 }
 
 TEST(RenderHighQuality, ManyFilesSideBySideWithProgress) {
+  for (const char* quality : kOffline) {
+  SCOPED_TRACE(quality);
   tooltest::tTempDir dir;
   const fs::path in = dir / "music", out = dir / "out";
   fs::create_directories(in / "sub");
   tooltest::WriteAudio(in / "a.wav", tooltest::MakeSignal(kWav16, 44100, 2, 30000, 0.3f));
   tooltest::WriteAudio(in / "sub/b.flac", tooltest::MakeSignal(kFlac16, 48000, 1, 20000, 0.3f));
   const auto run = tooltest::RunInTerminal(
-      QUELLAR_RENDER_PATH, {in.string(), "--out", out.string(), "-j", "2", "--stems", "--quality", "high"});
+      QUELLAR_RENDER_PATH, {in.string(), "--out", out.string(), "-j", "2", "--stems", "--quality", quality});
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_TRUE(Contains(run.out, "%")) << run.out;
   EXPECT_TRUE(Contains(run.out, "Wrote 4 files")) << run.out;
   EXPECT_EQ(tooltest::ReadAudio((out / "a.centre.wav").string()).Frames(), 30000u);
   EXPECT_EQ(tooltest::ReadAudio((out / "sub/b.instrumental.flac").string()).Frames(), 20000u);
+  }
+}
+
+// The voice model's output is the same bits in every run, alone or side by side.
+TEST(RenderHighQuality, BestGivesTheSameBitsEveryRun) {
+  tooltest::tTempDir dir;
+  fs::create_directories(dir / "in");
+  const tAudio signal = tooltest::MakeSignal(kWavFloat, 44100, 2, 60000, 0.3f);
+  for (const char* name : {"a.wav", "b.wav"}) tooltest::WriteAudio(dir / (std::string("in/") + name), signal);
+  const auto one = tooltest::Run(QUELLAR_RENDER_PATH, {"--quality", "best", "--float", dir / "in/a.wav", dir / "one.wav"});
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  const auto two = tooltest::Run(QUELLAR_RENDER_PATH, {"--quality", "best", "--float", "-j", "2", dir / "in", "--out", dir / "two"});
+  ASSERT_EQ(two.exitCode, 0) << two.err;
+  const tAudio first = tooltest::ReadAudio(dir / "one.wav");
+  for (const char* name : {"a.instrumental.wav", "b.instrumental.wav"}) {
+    const tAudio again = tooltest::ReadAudio(dir / (std::string("two/") + name));
+    EXPECT_EQ(again.channels, first.channels) << name;
+  }
 }
 
 // Samples far beyond full scale overflow float powers; every output sample stays finite.
@@ -136,7 +164,8 @@ TEST(RenderHighQuality, HugeSamplesGiveFiniteOutput) {
       for (size_t i = 0; i < n; ++i)
         if (!c.burst || (i >= 10000 && i < 11000)) channel[i] = std::clamp(channel[i] * c.level, -FLT_MAX, FLT_MAX);
     tooltest::WriteAudio(dir / "huge.wav", in);
-    const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {"--stems", "--quality", "high", "--float", dir / "huge.wav"});
+    for (const char* quality : kOffline) {
+    const auto run = tooltest::Run(QUELLAR_RENDER_PATH, {"--stems", "--quality", quality, "--float", "-y", dir / "huge.wav"});
     ASSERT_EQ(run.exitCode, 0) << c.name << run.err;
     for (const char* part : {"huge.centre.wav", "huge.instrumental.wav"}) {
       const tAudio out = tooltest::ReadAudio(dir / part);
@@ -144,7 +173,8 @@ TEST(RenderHighQuality, HugeSamplesGiveFiniteOutput) {
       size_t bad = 0;
       for (const auto& channel : out.channels)
         for (float v : channel) bad += !std::isfinite(v);
-      EXPECT_EQ(bad, 0u) << c.name << ", " << part;
+      EXPECT_EQ(bad, 0u) << c.name << ", " << quality << ", " << part;
+    }
     }
   }
   // An MP3 of such a file, in either mode: the encoder gets samples it can take (it
@@ -153,7 +183,7 @@ TEST(RenderHighQuality, HugeSamplesGiveFiniteOutput) {
   tAudio in = signal;
   for (auto& channel : in.channels) channel[5000] = 1e17f;
   tooltest::WriteAudio(dir / "huge.wav", in);
-  for (const char* quality : {"default", "high"}) {
+  for (const char* quality : {"default", "high", "best"}) {
     const auto run =
         tooltest::Run(QUELLAR_RENDER_PATH, {"--quality", quality, "-y", dir / "huge.wav", dir / "out.mp3"});
     ASSERT_EQ(run.exitCode, 0) << quality << run.err;
@@ -176,11 +206,13 @@ TEST(RenderHighQuality, MemoryDoesNotGrowWithTheLength) {
   const int rate = 22050;
   tooltest::WriteAudio(dir / "short.wav", tooltest::MakeSignal(kWav16, rate, 2, size_t(20 * rate), 0.3f));
   tooltest::WriteAudio(dir / "long.wav", tooltest::MakeSignal(kWav16, rate, 2, size_t(90 * rate), 0.3f));
-  const long shortKb = PeakKb({"--quality=high", "-y", dir / "short.wav", dir / "short.out.wav"});
-  const long longKb = PeakKb({"--quality=high", "-y", dir / "long.wav", dir / "long.out.wav"});
-  ASSERT_GT(shortKb, 0);
-  ASSERT_GT(longKb, 0);
-  EXPECT_LT(longKb, shortKb + 12 * 1024) << "20 s: " << shortKb << " kB, 90 s: " << longKb << " kB";
+  for (const std::string quality : kOffline) {
+    const long shortKb = PeakKb({"--quality=" + quality, "-y", dir / "short.wav", dir / "short.out.wav"});
+    const long longKb = PeakKb({"--quality=" + quality, "-y", dir / "long.wav", dir / "long.out.wav"});
+    ASSERT_GT(shortKb, 0) << quality;
+    ASSERT_GT(longKb, 0) << quality;
+    EXPECT_LT(longKb, shortKb + 12 * 1024) << quality << ", 20 s: " << shortKb << " kB, 90 s: " << longKb << " kB";
+  }
 #endif
 }
 
@@ -192,7 +224,7 @@ TEST(RenderHighQuality, RefusesWhatItCannotDo) {
     const char* message;
   };
   const tCase cases[] = {
-      {{"--quality", "best", dir / "two.wav", dir / "o.wav"}, "bad --quality 'best'"},
+      {{"--quality", "finest", dir / "two.wav", dir / "o.wav"}, "bad --quality 'finest'"},
       {{"--quality", "high", "--set", "Nonsense=0.5", dir / "two.wav", dir / "o.wav"}, "Nonsense"},
   };
   for (const tCase& c : cases) {

@@ -5,13 +5,15 @@
 // as a complex gain on each stem plus a residual).
 //
 //   quellar-preset-mixes OUTDIR MUSIC VOICE... [--seconds S] [--start S]
-//                        [--voice-db DB] [--plugin PATH] [--try CANDIDATE...]
+//                        [--voice-db DB] [--rhythm-db DB] [--plugin PATH] [--try CANDIDATE...]
 //
 // VOICE files are joined end to end, with a short pause, and repeated until the
 // mix is long enough; they are brought to the music's rate by linear
 // interpolation (the stem written is the interpolated voice, so the measurement
 // stays exact). The voice is set DB above the music's level (energy over the
-// voiced stretches). CANDIDATE is PRESET or PRESET:Name=VALUE,Name=VALUE with values
+// voiced stretches). --rhythm-db adds a centred kick, snare and bass
+// (centred_rhythm.h) DB above the music's level to the music first, and writes it
+// alone (rhythm.wav) and the rest of the mix without it (rest.wav). CANDIDATE is PRESET or PRESET:Name=VALUE,Name=VALUE with values
 // in the parameter's user unit (Hz, dB, %, octaves, 0/1), on top of the preset.
 // Without --try only the mix and its stems are written.
 #include <algorithm>
@@ -25,6 +27,7 @@
 
 #include "core/parameter_units.h"
 #include "core/presets.h"
+#include "tools/demo/centred_rhythm.h"
 #include "tools/demo/part_analysis.h"
 #include "tools/demo/stereo_file.h"
 #include "tools/hostlib/parameter_settings.h"
@@ -127,13 +130,14 @@ bool CandidateValues(const std::string& candidate, quellar::tParameterValues* va
 int main(int argc, char** argv) {
   std::string outDir, music, pluginPath = qhost::ExecutableDir() + "/QuellarV20.so";
   std::vector<std::string> voices, candidates;
-  double seconds = 40, start = 20, voiceDb = 0;
+  double seconds = 40, start = 20, voiceDb = 0, rhythmDb = NAN;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool more = i + 1 < argc;
     if (arg == "--seconds" && more) seconds = std::atof(argv[++i]);
     else if (arg == "--start" && more) start = std::atof(argv[++i]);
     else if (arg == "--voice-db" && more) voiceDb = std::atof(argv[++i]);
+    else if (arg == "--rhythm-db" && more) rhythmDb = std::atof(argv[++i]);
     else if (arg == "--plugin" && more) pluginPath = argv[++i];
     else if (arg == "--try" && more) candidates.push_back(argv[++i]);
     else if (outDir.empty()) outDir = arg;
@@ -142,7 +146,7 @@ int main(int argc, char** argv) {
   }
   if (voices.empty() || seconds <= 0) {
     std::cerr << "usage: quellar-preset-mixes OUTDIR MUSIC VOICE... [--seconds S] [--start S] [--voice-db DB] "
-                 "[--plugin PATH] [--try PRESET[:Name=VALUE,...]...]\n";
+                 "[--rhythm-db DB] [--plugin PATH] [--try PRESET[:Name=VALUE,...]...]\n";
     return 2;
   }
   std::string error;
@@ -156,6 +160,17 @@ int main(int argc, char** argv) {
   demo::tStereo accompaniment(frames);
   std::copy_n(m.left.begin() + long(from), frames, accompaniment.left.begin());
   std::copy_n(m.right.begin() + long(from), frames, accompaniment.right.begin());
+  demo::tStereo rhythm(frames);
+  if (!std::isnan(rhythmDb)) {
+    const std::vector<float> r = demo::CentredRhythm(frames, rate);
+    const double power = (Energy(accompaniment.left) + Energy(accompaniment.right)) / 2.0;
+    const auto gain = static_cast<float>(std::sqrt(power / std::max(Energy(r), 1e-20)) * std::pow(10.0, rhythmDb / 20));
+    rhythm.Add(r, 0, gain, gain);
+    for (size_t i = 0; i < frames; ++i) {
+      accompaniment.left[i] += rhythm.left[i];
+      accompaniment.right[i] += rhythm.right[i];
+    }
+  }
 
   std::vector<float> speech;
   for (const std::string& path : voices) {
@@ -184,13 +199,22 @@ int main(int argc, char** argv) {
     peak = std::max({peak, std::fabs(mix.left[i]), std::fabs(mix.right[i])});
   }
   if (peak > 0.9f) {
-    for (demo::tStereo* s : {&centred, &accompaniment, &mix}) s->Scale(0.9f / peak);
+    for (demo::tStereo* s : {&centred, &accompaniment, &mix, &rhythm}) s->Scale(0.9f / peak);
   }
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
   auto at = [&](const std::string& name) { return (std::filesystem::path(outDir) / name).string(); };
   for (const auto& [name, s] : {std::pair{"mix.wav", &mix}, {"voice.wav", &centred}, {"music.wav", &accompaniment}})
     if (!demo::WriteStereo(at(name), *s, rate, &error)) return Fail(error);
+  if (!std::isnan(rhythmDb)) {
+    demo::tStereo rest(frames);
+    for (size_t i = 0; i < frames; ++i) {
+      rest.left[i] = mix.left[i] - rhythm.left[i];
+      rest.right[i] = mix.right[i] - rhythm.right[i];
+    }
+    for (const auto& [name, s] : {std::pair{"rhythm.wav", &rhythm}, {"rest.wav", &rest}})
+      if (!demo::WriteStereo(at(name), *s, rate, &error)) return Fail(error);
+  }
   std::printf("%s: %.0f s at %d Hz, voice's median pitch %.0f Hz, %zu recordings\n", outDir.c_str(), seconds, rate,
               MedianPitch(voice, rate), voices.size());
 

@@ -1,7 +1,7 @@
 // quellar-score: how well outputs of the renderer separate a mix whose stems are known.
 //
 //   quellar-score VOICE MUSIC [--remove FILE] [--isolate FILE] [--oracle] [--tsv]
-//                 [--separate SHAPE[+SHAPE...]]...
+//                 [--separate SHAPE[+SHAPE...]]... [--voice-model FILE]...
 //
 // The mix is VOICE + MUSIC. A Remove output is scored against the music, an Isolate
 // output against the voice: SI-SDR (separation_score.h), and how far the voice and the
@@ -13,10 +13,15 @@
 // cancellation, the centre's average and the rests' average; the mask's exponent; the
 // regularisation), for trying shapes without writing files; "default" is the
 // high-quality mode's own. Shapes joined by '+' are run one after the other and their
-// centres averaged (several frame lengths).
+// centres averaged (several frame lengths). --voice-model runs the voice separator
+// (engine/voice_separator.h, --quality best) in-process with the weights in FILE, for
+// trying a training's checkpoints without building them into the renderer.
 // One line per output: NAME  SI-SDR  VOICE_DB  MUSIC_DB (tab-separated with --tsv).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -24,6 +29,7 @@
 
 #include "engine/centre_separator.h"
 #include "engine/frame_length.h"
+#include "engine/voice_separator.h"
 #include "tools/demo/part_analysis.h"
 #include "tools/demo/separation_score.h"
 #include "tools/demo/stereo_file.h"
@@ -55,10 +61,24 @@ bool ParseShape(const std::string& text, quellar::tSeparatorShape* s) {
   return quellar::IsValidFrameLength(s->frameLength) && s->frameLength >= 8;
 }
 
+// Gathers a streamed run's centre.
+class tCollect final : public quellar::IOfflineSink {
+ public:
+  explicit tCollect(demo::tStereo& out) : out_(out) {}
+  bool Take(int64_t at, const float* const*, const float* const* centre, int64_t count) override {
+    std::copy_n(centre[0], count, out_.left.begin() + at);
+    std::copy_n(centre[1], count, out_.right.begin() + at);
+    return true;
+  }
+
+ private:
+  demo::tStereo& out_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> positional, shapes;
+  std::vector<std::string> positional, shapes, models;
   std::string removePath, isolatePath;
   bool oracle = false, tsv = false;
   for (int i = 1; i < argc; ++i) {
@@ -67,13 +87,14 @@ int main(int argc, char** argv) {
     if (arg == "--remove" && more) removePath = argv[++i];
     else if (arg == "--isolate" && more) isolatePath = argv[++i];
     else if (arg == "--separate" && more) shapes.push_back(argv[++i]);
+    else if (arg == "--voice-model" && more) models.push_back(argv[++i]);
     else if (arg == "--oracle") oracle = true;
     else if (arg == "--tsv") tsv = true;
     else positional.push_back(arg);
   }
   if (positional.size() != 2) {
     std::cerr << "usage: quellar-score VOICE MUSIC [--remove FILE] [--isolate FILE] [--oracle] [--tsv] "
-                 "[--separate N,CF,CB,XF,XB,YF,YB,P,R[+...]]...\n";
+                 "[--separate N,CF,CB,XF,XB,YF,YB,P,R[+...]]... [--voice-model FILE]...\n";
     return 2;
   }
   std::string error;
@@ -142,6 +163,23 @@ int main(int argc, char** argv) {
     }
     report("remove " + text, false, Difference(mix, centre), seconds);
     report("isolate " + text, true, centre, seconds);
+  }
+  for (const std::string& path : models) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    quellar::tVoiceNet net;
+    if (!net.Load(bytes.data(), bytes.size(), &error)) return Fail(path + ": " + error);
+    quellar::tVoiceSeparator separator(float(rate), net);
+    demo::tStereo centre(frames);
+    tCollect collect(centre);
+    const float* in[] = {mix.left.data(), mix.right.data()};
+    const auto start = std::chrono::steady_clock::now();
+    separator.Start(collect);
+    separator.Push(in, static_cast<int64_t>(frames));
+    separator.Finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    report("voice-remove " + path, false, Difference(mix, centre), seconds);
+    report("voice-isolate " + path, true, centre, seconds);
   }
   return 0;
 }

@@ -29,7 +29,7 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// One output on its way: the instance (none in high quality), the temporary file, its writer and the output
+// One output on its way: the instance (none offline), the temporary file, its writer and the output
 // stage in front of it; with normalisation a spool in front of that, and where the encoder needs another
 // rate, the converter in front of all (so that the spool measures the peak the encoder is given).
 struct tLane {
@@ -78,7 +78,7 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   tDownmixSource downmix(reader, plan);
   tFrameSource& source = plan.route == tChannelRoute::Downmix ? static_cast<tFrameSource&>(downmix) : reader;
   const bool direct = plan.route == tChannelRoute::CentreChannel;
-  const bool noPlugin = options.highQuality || direct;
+  const bool noPlugin = options.quality != tQuality::Default || direct;
 
   for (const tJobOutput& out : job.outputs) {
     if (SameFile(job.input, out.path)) {
@@ -103,7 +103,8 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
       return false;
   }
 
-  if (options.highQuality && !direct && !CheckSeparatedChannels(source.Channels(), error)) return false;
+  if (options.quality != tQuality::Default && !direct && !CheckSeparated(source.Channels(), options.quality, error))
+    return false;
   std::vector<std::unique_ptr<tLane>> lanes;
   std::vector<tRenderTarget> targets;
   std::vector<tSeparatedOutput> separated;
@@ -162,8 +163,9 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   };
   const bool rendered =
       direct ? RenderCentreChannel(reader, plan, input.sampleRate, separated, input.estimatedFrames, counting, error)
-      : options.highQuality
-          ? RenderSeparated(source, input.sampleRate, separated, input.estimatedFrames, counting, error)
+      : options.quality != tQuality::Default
+          ? RenderSeparated(source, input.sampleRate, options.quality, separated, input.estimatedFrames, counting,
+                            error)
           : RenderStreams(targets, source, -1, options.blockSize, input.estimatedFrames, counting, error);
   if (!rendered) {
     *error = WriteFailure(job.outputs.front().path, *error);

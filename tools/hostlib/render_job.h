@@ -1,7 +1,7 @@
 // One input file rendered into one or more outputs through fresh instances of a
 // plug-in: one instance per output, all fed from a single read of the input. This
 // is how quellar-render writes a song's two stems, Remove and Isolate, in one pass.
-// With highQuality the offline separator takes the instances' place. Inputs of more
+// With an offline quality the separator takes the instances' place. Inputs of more
 // than two channels go through a channel plan (channel_plan.h) first.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "tools/hostlib/parameter_settings.h"
 #include "tools/hostlib/plugin_library.h"
 #include "tools/hostlib/render_loop.h"
+#include "tools/hostlib/separated_render.h"
 
 namespace qhost {
 
@@ -35,9 +36,9 @@ struct tJobOptions {
   // Files no output may be (the inputs of the whole run), besides the job's own input.
   std::vector<std::string> protectedPaths;
   tProgressFn progress;  // output frames written, and the (estimated) total
-  // Render through the offline centre separator instead of the plug-in (separated_render.h);
+  // High or Best: render offline instead of through the plug-in (separated_render.h);
   // the library is then not used.
-  bool highQuality = false;
+  tQuality quality = tQuality::Default;
   // Peak normalisation: every output is rendered into a float temporary beside it first,
   // and written scaled so that the loudest sample of all the job's outputs (one gain for
   // all, so stems still add up to the input) is at normalizeDb dBFS at most. Only

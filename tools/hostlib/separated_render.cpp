@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <memory>
 
 #include "core/parameter_table.h"
 #include "core/parameter_units.h"
 #include "engine/centre_separator.h"
+#include "engine/voice_separator.h"
 #include "tools/hostlib/user_values.h"
+#include "tools/hostlib/voice_model.h"
 
 namespace qhost {
 
@@ -20,14 +23,25 @@ constexpr int64_t kProgressEvery = 64 * kReadBlock;
 // input it answers, and writes each output's mix of the two.
 class tBandLane final : public quellar::IOfflineSink {
  public:
-  tBandLane(float sampleRate, float lowHz, float highHz) : separator_(sampleRate), low_(lowHz), high_(highHz) {
-    separator_.SetBand(lowHz, highHz);
-    interleaved_.resize(static_cast<size_t>(2 * separator_.FrameLength()));
+  // With a voice model, the voice separator over every bin; without, the centre
+  // separator within the band.
+  tBandLane(float sampleRate, float lowHz, float highHz, const quellar::tVoiceNet* model) : low_(lowHz), high_(highHz) {
+    if (model) {
+      voice_ = std::make_unique<quellar::tVoiceSeparator>(sampleRate, *model);
+    } else {
+      centre_ = std::make_unique<quellar::tCentreSeparator>(sampleRate);
+      centre_->SetBand(lowHz, highHz);
+    }
+    interleaved_.resize(static_cast<size_t>(2 * (voice_ ? voice_->FrameLength() : centre_->FrameLength())));
   }
 
   bool Matches(const quellar::tFrameSettings& s) const { return s.bassHz == low_ && s.trebHz == high_; }
   void Add(tFrameSink* sink, const quellar::tFrameSettings& settings) { outputs_.push_back({sink, settings}); }
-  quellar::tCentreSeparator& Separator() { return separator_; }
+  void Start() { voice_ ? voice_->Start(*this) : centre_->Start(*this); }
+  bool Push(const float* const* in, int64_t samples) {
+    return voice_ ? voice_->Push(in, samples) : centre_->Push(in, samples);
+  }
+  bool Finish() { return voice_ ? voice_->Finish() : centre_->Finish(); }
   void SetProgress(const tProgressFn* progress, const int64_t* total) {
     progress_ = progress;
     total_ = total;
@@ -62,7 +76,8 @@ class tBandLane final : public quellar::IOfflineSink {
     tFrameSink* sink;
     quellar::tFrameSettings settings;
   };
-  quellar::tCentreSeparator separator_;
+  std::unique_ptr<quellar::tCentreSeparator> centre_;
+  std::unique_ptr<quellar::tVoiceSeparator> voice_;
   float low_, high_;
   std::vector<tOutput> outputs_;
   std::vector<float> interleaved_;
@@ -89,21 +104,30 @@ bool FrameSettingsFor(const std::vector<tParameterSetting>& settings, int sample
   return true;
 }
 
-bool CheckSeparatedChannels(int sourceChannels, std::string* error) {
-  if (sourceChannels == 1 || sourceChannels == 2) return true;
-  *error = "the input has " + std::to_string(sourceChannels) + " channels; --quality high takes mono or stereo";
-  return false;
+bool CheckSeparated(int sourceChannels, tQuality quality, std::string* error) {
+  if (sourceChannels != 1 && sourceChannels != 2) {
+    *error = "the input has " + std::to_string(sourceChannels) + " channels; --quality " +
+             (quality == tQuality::Best ? "best" : "high") + " takes mono or stereo";
+    return false;
+  }
+  return quality != tQuality::Best || BuiltInVoiceModel(error);
 }
 
-bool RenderSeparated(tFrameSource& source, int sampleRate, const std::vector<tSeparatedOutput>& outputs,
-                     int64_t progressTotal, const tProgressFn& progress, std::string* error) {
+bool RenderSeparated(tFrameSource& source, int sampleRate, tQuality quality,
+                     const std::vector<tSeparatedOutput>& outputs, int64_t progressTotal, const tProgressFn& progress,
+                     std::string* error) {
   const int channels = source.Channels();
-  if (!CheckSeparatedChannels(channels, error)) return false;
+  if (!CheckSeparated(channels, quality, error)) return false;
+  const quellar::tVoiceNet* model = quality == tQuality::Best ? BuiltInVoiceModel(error) : nullptr;
   // Each output's settings in physical units, and a separator per distinct band.
   std::vector<std::unique_ptr<tBandLane>> lanes;
   for (const tSeparatedOutput& out : outputs) {
     quellar::tFrameSettings settings;
     if (!FrameSettingsFor(out.settings, sampleRate, &settings, error)) return false;
+    if (model) {  // the network judges every bin: one lane for every output
+      settings.bassHz = 0.0f;
+      settings.trebHz = INFINITY;
+    }
     if (out.sink->Channels() != 2) {
       *error = "the output needs 2 channels";
       return false;
@@ -111,14 +135,15 @@ bool RenderSeparated(tFrameSource& source, int sampleRate, const std::vector<tSe
     auto lane = std::find_if(lanes.begin(), lanes.end(), [&](const auto& l) { return l->Matches(settings); });
     if (lane == lanes.end())
       lane = lanes.insert(
-          lanes.end(), std::make_unique<tBandLane>(static_cast<float>(sampleRate), settings.bassHz, settings.trebHz));
+          lanes.end(),
+          std::make_unique<tBandLane>(static_cast<float>(sampleRate), settings.bassHz, settings.trebHz, model));
     (*lane)->Add(out.sink, settings);
   }
 
   // The first band's writes report the progress: every band writes at the same pace.
   int64_t total = progressTotal;
   if (!lanes.empty()) lanes[0]->SetProgress(&progress, &total);
-  for (auto& lane : lanes) lane->Separator().Start(*lane);
+  for (auto& lane : lanes) lane->Start();
   auto failed = [&] {
     for (auto& lane : lanes)
       if (!lane->Error().empty()) *error = lane->Error();
@@ -136,11 +161,11 @@ bool RenderSeparated(tFrameSource& source, int sampleRate, const std::vector<tSe
     read += got;
     total = std::max(progressTotal, read);
     for (auto& lane : lanes)
-      if (!lane->Separator().Push(planarPtrs, got)) return failed();
+      if (!lane->Push(planarPtrs, got)) return failed();
     if (got < kReadBlock) break;
   }
   for (auto& lane : lanes)
-    if (!lane->Separator().Finish()) return failed();
+    if (!lane->Finish()) return failed();
   if (progress) progress(read, read);
   return true;
 }

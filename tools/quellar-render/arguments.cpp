@@ -132,11 +132,15 @@ bool ParseArguments(int argc, const char* const* argv, const tCommandTable& tabl
       }
       args->format = ext;
     } else if (arg == "--quality") {
-      if (value != "default" && value != "high") {
-        *error = "bad --quality '" + value + "': default (the plug-in's own sound) or high (offline, slower)";
+      if (value != "default" && value != "high" && value != "best") {
+        *error = "bad --quality '" + value +
+                 "': default (the plug-in's own sound), high (offline, slower) or best (offline, with a model of "
+                 "the voice)";
         return false;
       }
-      args->highQuality = value == "high";
+      args->quality = value == "high" ? qhost::tQuality::High
+                      : value == "best" ? qhost::tQuality::Best
+                                        : qhost::tQuality::Default;
     } else if (arg == "-j" || arg == "--jobs") {
       if (!ParseBlockSize(value, &args->jobs) || args->jobs > kMaxJobs) {
         *error = "bad " + arg + " '" + value + "': expected a whole number from 1 to " + std::to_string(kMaxJobs);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/hostlib/parameter_settings.h"
+#include "tools/hostlib/separated_render.h"
 #include "tools/quellar-render/command_table.h"
 
 // Files rendered at a time at most (-j).
@@ -28,7 +29,7 @@ struct tArguments {
   bool force = false;         // replace existing outputs
   bool quiet = false;         // no progress and no list of what was written
   bool floatSamples = false;  // 32-bit float PCM where the container holds it
-  bool highQuality = false;   // --quality high: the offline separator instead of the plug-in
+  qhost::tQuality quality = qhost::tQuality::Default;  // high, best: offline instead of the plug-in
   std::string summaryPath;    // --summary FILE: what the run did, as JSON
   bool normalize = false;     // --normalize[=LEVEL]: outputs lowered to peak at LEVEL when louder
   double normalizeDb = -1.0;  // LEVEL, in dBFS

@@ -4,8 +4,8 @@
 // NAME.centre.EXT (Isolate), or both with --stems, beside the input or under --out.
 // Files render side by side (-j); one that fails does not stop the others, and the run
 // ends with what was written, skipped and failed. Outputs that exist are skipped (-y
-// replaces them), so running a stopped batch again finishes it. --quality high renders through the offline
-// centre separator (tools/hostlib/separated_render.h) instead of the plug-in.
+// replaces them), so running a stopped batch again finishes it. --quality high and best render offline
+// (tools/hostlib/separated_render.h) instead of through the plug-in.
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -144,7 +144,7 @@ qhost::tJobOptions JobOptions(const tArguments& args) {
   options.settings = args.settings;
   options.floatSamples = args.floatSamples;
   options.replace = args.force;
-  options.highQuality = args.highQuality;
+  options.quality = args.quality;
   options.normalize = args.normalize;
   options.normalizeDb = args.normalizeDb;
   return options;
@@ -281,8 +281,8 @@ int RunBatch(const tArguments& args, const qhost::tPluginLibrary& library) {
 
 int RunRender(const tArguments& args) {
   std::string error;
-  qhost::tPluginLibrary library;  // not needed by --quality high
-  if (!args.highQuality && !LoadPlugin(args, &library, &error)) return Fail(error);
+  qhost::tPluginLibrary library;  // not needed offline
+  if (args.quality == qhost::tQuality::Default && !LoadPlugin(args, &library, &error)) return Fail(error);
   qhost::PrepareOutputFiles();
   const bool single = args.outDir.empty() && !args.stems && args.format.empty() && args.positional.size() == 2;
   return single ? RunSingle(args, library) : RunBatch(args, library);
@@ -290,12 +290,12 @@ int RunRender(const tArguments& args) {
 
 const tCommandRegistration kRender(
     {"", "", 1, 1 << 20,
-     "IN OUT | IN... [--stems] [--out DIR] [-j N] [-y] [--quality default|high] [--normalize[=LEVEL]] "
+     "IN OUT | IN... [--stems] [--out DIR] [-j N] [-y] [--quality default|high|best] [--normalize[=LEVEL]] "
      "[--set NAME=VALUE]... [--plugin PATH] [--block N] [--summary FILE.json]",
      "render IN into OUT (.wav .flac .aiff .ogg .opus .mp3), or each IN (files or folders) into "
      "NAME.instrumental.EXT or NAME.centre.EXT, or both with --stems (outputs that exist are skipped; -y "
      "replaces them); --quality high separates offline, "
-     "more cleanly and more slowly, without the plug-in",
+     "more cleanly and more slowly, without the plug-in; --quality best adds a trained model of the voice",
      RunRender});
 
 }  // namespace
