@@ -156,16 +156,20 @@ TEST(CentreSeparatorAllocation, SeparateAllocatesNothingOnceConstructed) {
     double sum = 0;
     int64_t samples = 0;
   } sink;
+  // Start, Push in pieces and Finish, into the sink.
+  auto stream = [&](auto& s) {
+    s.Start(sink);
+    for (int at = 0; at < n; at += 1000) {
+      const float* piece[] = {l.data() + at, r.data() + at};
+      s.Push(piece, std::min(1000, n - at));
+    }
+    s.Finish();
+  };
   gAllocations = 0;
   gCounting = true;
   separator.Separate(in, n, out);
   separator.Separate(in, n / 3, out);  // a second signal, shorter
-  separator.Start(sink);
-  for (int at = 0; at < n; at += 1000) {
-    const float* piece[] = {l.data() + at, r.data() + at};
-    separator.Push(piece, std::min(1000, n - at));
-  }
-  separator.Finish();
+  stream(separator);
   gCounting = false;
   EXPECT_EQ(gAllocations.load(), 0);
   EXPECT_EQ(sink.samples, n);
@@ -175,12 +179,7 @@ TEST(CentreSeparatorAllocation, SeparateAllocatesNothingOnceConstructed) {
   sink.samples = 0;
   gAllocations = 0;
   gCounting = true;
-  voice.Start(sink);
-  for (int at = 0; at < n; at += 1000) {
-    const float* piece[] = {l.data() + at, r.data() + at};
-    voice.Push(piece, std::min(1000, n - at));
-  }
-  voice.Finish();
+  stream(voice);
   gCounting = false;
   EXPECT_EQ(gAllocations.load(), 0);
   EXPECT_EQ(sink.samples, n);
