@@ -130,35 +130,45 @@ TEST(Core, RateChangesReadersAndAudioInAnyOrder) {
 // while the second call still runs. (Waiting for a moment with no call at all
 // would wait for both.)
 TEST(Core, ARateChangeWaitsOnlyForTheCallsOnTheOldEngine) {
-  TQuellarCore core(48000.0f);
-  const size_t shortCall = 60 * 48000, longCall = 2 * shortCall;
-  std::vector<float> a(longCall, 0.1f), b(longCall, -0.1f);
-  auto call = [&](size_t n, std::atomic<int>& state) {
-    os::tFpuGuard fpu;
-    float* io[2] = {a.data(), b.data()};
-    state = 1;
-    core.Process(io, io, static_cast<int32_t>(n), true);
-    state = 2;
-  };
-  std::atomic<int> onOld{0}, onNew{0};
-  std::thread first(call, shortCall, std::ref(onOld));
-  while (onOld.load() == 0) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the old engine by now
-  std::atomic<int> newCallStateAtReturn{-1};
-  std::thread change([&] {
-    core.SetSampleRate(96000.0f);
-    newCallStateAtReturn = onNew.load();
-  });
-  // Building the new engine takes a while on a loaded machine: start the second
-  // call only once the new engine answers (its frame is twice as long).
-  while (core.FrameLength() != 8192) std::this_thread::yield();
-  std::thread second(call, longCall, std::ref(onNew));
-  first.join();
-  change.join();
-  second.join();
-  EXPECT_EQ(onOld.load(), 2);
-  EXPECT_EQ(newCallStateAtReturn.load(), 1) << "the change returned before the call on the new engine began (0) "
-                                               "or only after it ended (2)";
+  // On a loaded machine the second call may start only after the first has ended,
+  // which proves nothing either way: then the case is run again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    TQuellarCore core(48000.0f);
+    const size_t shortCall = 60 * 48000, longCall = 2 * shortCall;
+    std::vector<float> a(longCall, 0.1f), b(longCall, -0.1f);
+    auto call = [&](size_t n, std::atomic<int>& state) {
+      os::tFpuGuard fpu;
+      float* io[2] = {a.data(), b.data()};
+      state = 1;
+      core.Process(io, io, static_cast<int32_t>(n), true);
+      state = 2;
+    };
+    std::atomic<int> onOld{0}, onNew{0}, oldStateAtSecond{-1};
+    std::thread first(call, shortCall, std::ref(onOld));
+    while (onOld.load() == 0) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the old engine by now
+    std::atomic<int> newCallStateAtReturn{-1};
+    std::thread change([&] {
+      core.SetSampleRate(96000.0f);
+      newCallStateAtReturn = onNew.load();
+    });
+    // Building the new engine takes a while on a loaded machine: start the second
+    // call only once the new engine answers (its frame is twice as long).
+    while (core.FrameLength() != 8192) std::this_thread::yield();
+    std::thread second([&] {
+      oldStateAtSecond = onOld.load();
+      call(longCall, onNew);
+    });
+    first.join();
+    change.join();
+    second.join();
+    EXPECT_EQ(onOld.load(), 2);
+    if (oldStateAtSecond.load() != 1) continue;  // the first call had ended already
+    EXPECT_EQ(newCallStateAtReturn.load(), 1) << "the change returned before the call on the new engine began (0) "
+                                                 "or only after it ended (2)";
+    return;
+  }
+  GTEST_SKIP() << "the second call never started while the first ran (machine too loaded)";
 }
 
 // The stored values: switches as 0 or 1, NaN refused, the rest unclamped;

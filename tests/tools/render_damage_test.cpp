@@ -107,6 +107,35 @@ TEST(RenderDamage, DamagedMp3KeepsItsLengthAndAlignment) {
   }
 }
 
+// A clean Ogg Vorbis file whose encoder switched block sizes (drum-like bursts over a
+// tone): the frames next to each switch carry timestamps a little off, one ahead and
+// the next behind, which is no damage. Its output is exactly as long as its audio, with
+// nothing said (each such step was once taken for a gap and filled with silence).
+TEST(RenderDamage, OggVorbisBlockSwitchesAreNoGaps) {
+  tooltest::tTempDir dir;
+  const int rate = 44100;
+  const size_t n = 4 * rate;
+  tAudio in;
+  in.format = 0x200060;  // Ogg Vorbis
+  in.sampleRate = rate;
+  in.channels.assign(2, std::vector<float>(n));
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  for (size_t i = 0; i < n; ++i) {
+    const float tone = 0.1f * static_cast<float>(std::sin(2 * 3.14159265 * 220 * double(i) / rate));
+    const size_t sinceBurst = i % (rate / 5);
+    const float burst = sinceBurst < 400 ? 0.4f * noise(random) : 0.0f;
+    in.channels[0][i] = tone + burst;
+    in.channels[1][i] = tone - burst;
+  }
+  tooltest::WriteAudio(dir / "drums.ogg", in);
+  const size_t frames = tooltest::ReadAudio(dir / "drums.ogg").Frames();  // through libsndfile
+  const tRendered out = RenderIsolated(dir, "drums.ogg");
+  ASSERT_EQ(out.run.exitCode, 0) << out.run.err;
+  EXPECT_EQ(NoteLines(out.run.err), 0u) << out.run.err;
+  EXPECT_EQ(out.out.Frames(), frames);
+}
+
 // A tone's frequency from its zero crossings over [from, to).
 double ToneHz(const std::vector<float>& x, size_t from, size_t to, int rate) {
   int crossings = 0;

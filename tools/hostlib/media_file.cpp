@@ -296,8 +296,14 @@ bool tMediaReader::DecodeMore() {
   auto fillGap = [&](const AVFrame& f) {
     const int64_t start = f.best_effort_timestamp;
     int64_t gap = lost();
-    if (start != AV_NOPTS_VALUE && m.lastEnd != AV_NOPTS_VALUE && start > m.lastEnd)
-      gap = std::max(gap, av_rescale_q(start - m.lastEnd, m.timeBase, outRate));
+    // A lost packet leaves a gap of at least a frame. Smaller steps are the decoder's own:
+    // Vorbis frames next to a change of block size carry timestamps up to half a block off,
+    // one ahead and the next as far behind (a gap smaller than the frame after it), which
+    // taken for gaps put 3 s of silence into a song of 3.5 minutes.
+    if (start != AV_NOPTS_VALUE && m.lastEnd != AV_NOPTS_VALUE && start > m.lastEnd) {
+      const int64_t step = av_rescale_q(start - m.lastEnd, m.timeBase, outRate);
+      if (step >= av_rescale_q(f.nb_samples, AVRational{1, f.sample_rate}, outRate)) gap = std::max(gap, step);
+    }
     // Less than a millisecond is rounding; more than ten minutes a broken timestamp.
     if (m.damagedSince > 0 || (gap > info_.sampleRate / 1000 && gap < 600LL * info_.sampleRate)) {
       m.notes.Damaged(m.produced, m.damagedSince, gap);
