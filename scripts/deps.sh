@@ -9,7 +9,8 @@
 #            (FreeType and the fonts tools/glyphgen rasterises the committed glyph
 #            atlas from: needed only to regenerate the atlas and for the test that
 #            it is current; the build and the plug-in need neither), clang-22 with
-#            its sanitizer runtime libclang-rt-22-dev (the real-time sanitizer build of the validator),
+#            its sanitizer runtime libclang-rt-22-dev (the Clang build, and the real-time sanitizer
+#            build of the validator),
 #            dpf-plugins-vst (a third-party plug-in the validator is run on),
 #            libfftw3-dev (FFTW, for the FFT benchmark only), and the LV2 hosts the
 #            LV2 bundle is tried in: lilv-utils (lv2info, lv2apply), sordi (for

@@ -3,9 +3,10 @@
 #   1. the plain build: unit, host, editor (under Xvfb) and tool tests, the validator on our plug-in;
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the engine and the plug-in;
 #   3. a ThreadSanitizer build for the threaded host tests;
-#   4. the Windows plug-in, cross-built with mingw-w64, under Wine: its exports, and its
+#   4. the plain build and its tests again with Clang, as other systems' compilers need (optional);
+#   5. the Windows plug-in, cross-built with mingw-w64, under Wine: its exports, and its
 #      answers, renders and editor compared with the Linux plug-in's (optional);
-#   5. the validator on a third-party plug-in from Debian's packages.
+#   6. the validator on a third-party plug-in from Debian's packages.
 # Set QUELLAR_QUICK=1 to run the plain build only, QUELLAR_NO_OPTIONAL=1 to install
 # no optional package (their tests are then skipped). Skipped pieces are listed at the end.
 set -e
@@ -51,6 +52,14 @@ build build-tsan -DQUELLAR_WERROR=ON -DQUELLAR_SANITIZE=thread -DQUELLAR_TESTS=O
 export TSAN_OPTIONS=halt_on_error=1
 run_tests build-tsan -L 'host|threads'
 unset TSAN_OPTIONS
+
+if command -v clang-22 >/dev/null 2>&1 && command -v clang++-22 >/dev/null 2>&1; then
+  build build-clang -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 -DQUELLAR_WERROR=ON \
+    -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON -DQUELLAR_SKIP_TOOLS=
+  run_tests build-clang
+else
+  echo "Skipped: the Clang build and its tests: clang-22 not installed (apt-get install clang-22)" | tee -a "$skipped"
+fi
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1 &&
   [ -x /usr/lib/wine/wine64 ]; then

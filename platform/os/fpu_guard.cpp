@@ -15,8 +15,10 @@ constexpr uint16_t kX87Precision = 0x0300;  // PC: 11 = 64-bit significand
 constexpr uint16_t kX87Rounding = 0x0C00;   // RC: 00 = to nearest
 
 // The x87 environment as FNSTENV stores it in 64-bit mode (28 bytes); only the
-// control word is changed here. The compiler's builtins for FNSTENV, FLDENV and
-// FNCLEX are the same on every x86-64 target GCC builds for.
+// control word is changed here. FNSTENV, FLDENV and FNCLEX are GNU inline
+// assembly, which GCC (Linux and mingw-w64) and Clang accept alike. Loading an
+// environment also loads the status and tag words, so no x87 register or status
+// flag is taken to survive it.
 struct tX87Environment {
   uint16_t control;
   uint16_t reserved0;
@@ -26,18 +28,26 @@ struct tX87Environment {
 };
 static_assert(sizeof(tX87Environment) == 28);
 
+void StoreX87Environment(tX87Environment& env) { asm volatile("fnstenv %0" : "=m"(env) : : "fpsr"); }
+
+void LoadX87Environment(const tX87Environment& env) {
+  asm volatile("fldenv %0" : : "m"(env) : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)", "fpsr");
+}
+
+void ClearX87Exceptions() { asm volatile("fnclex" : : : "fpsr"); }
+
 uint16_t ReadX87() {
   tX87Environment env;
-  __builtin_ia32_fnstenv(&env);  // masks every x87 exception as a side effect ...
-  __builtin_ia32_fldenv(&env);   // ... which reloading the stored environment undoes
+  StoreX87Environment(env);  // masks every x87 exception as a side effect ...
+  LoadX87Environment(env);   // ... which reloading the stored environment undoes
   return env.control;
 }
 
 void WriteX87(uint16_t control) {
   tX87Environment env;
-  __builtin_ia32_fnstenv(&env);
+  StoreX87Environment(env);
   env.control = control;
-  __builtin_ia32_fldenv(&env);
+  LoadX87Environment(env);
 }
 
 constexpr uint16_t GuardedX87(uint16_t control) {
@@ -59,7 +69,7 @@ tFpuGuard::tFpuGuard() : savedMxcsr_(_mm_getcsr()), savedX87_(ReadX87()) {
 
 tFpuGuard::~tFpuGuard() {
   // Keep the sticky flags raised meanwhile out of the host's view, restore its modes.
-  __builtin_ia32_fnclex();
+  ClearX87Exceptions();
   _mm_setcsr(savedMxcsr_);
   WriteX87(savedX87_);
 }

@@ -525,7 +525,7 @@ TEST(CentreThroughTheEngine, CentredToneBesideALeftOnlyToneStaysDownInEveryFrame
   const int N = engine.Pipeline().FrameLength();
   const int delay = engine.PathDelay();
   const int period = 480 * engine.Pipeline().FifoLength();
-  const int cycle = 2400;  // samples per whole number of cycles of either tone
+  static constexpr int cycle = 2400;  // samples per whole number of cycles of either tone
   const int count = delay + N + period + N;
   std::vector<float> left(count), right(count), outL(count), outR(count);
   for (int i = 0; i < count; ++i) {
@@ -554,7 +554,7 @@ TEST(CentreThroughTheEngine, CentredToneBesideALeftOnlyToneStaysDownInEveryFrame
       cosine[i] = std::cos(2.0 * M_PI * hz * i / fs);
       sine[i] = std::sin(2.0 * M_PI * hz * i / fs);
     }
-    return [&hann, hannSum, cosine, sine, N, cycle](const std::vector<float>& x, int start) {
+    return [&hann, hannSum, cosine, sine, N](const std::vector<float>& x, int start) {
       double re = 0.0, im = 0.0;
       for (int i = 0; i < N; ++i) {
         re += hann[i] * x[start + i] * cosine[(start + i) % cycle];

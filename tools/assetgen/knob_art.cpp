@@ -12,7 +12,6 @@ constexpr float kGrooveRadius = 14.6f;
 constexpr float kRingRadius = 20.5f;
 constexpr float kBodyCentre = 21.0f;
 constexpr float kShimmerCentre = 14.0f;
-constexpr float kPi = 3.14159265f;
 constexpr int kSamples = 5;
 
 const tRgb kCapGreen = Rgb(0x2F8E3B);
