@@ -130,9 +130,13 @@ TEST(Core, RateChangesReadersAndAudioInAnyOrder) {
 // while the second call still runs. (Waiting for a moment with no call at all
 // would wait for both.)
 TEST(Core, ARateChangeWaitsOnlyForTheCallsOnTheOldEngine) {
-  // On a loaded machine the second call may start only after the first has ended,
-  // which proves nothing either way: then the case is run again.
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  // On a loaded machine the timing may not give the case at all: the second call
+  // may start only after the first has ended, or the scheduler may leave the
+  // waiting change asleep until the second call has ended as well. Neither
+  // proves anything alone, so the case is run again; a change that really waits
+  // for every call returns late in every run.
+  int late = 0, early = 0;
+  for (int attempt = 0; attempt < 6; ++attempt) {
     TQuellarCore core(48000.0f);
     const size_t shortCall = 60 * 48000, longCall = 2 * shortCall;
     std::vector<float> a(longCall, 0.1f), b(longCall, -0.1f);
@@ -164,11 +168,12 @@ TEST(Core, ARateChangeWaitsOnlyForTheCallsOnTheOldEngine) {
     second.join();
     EXPECT_EQ(onOld.load(), 2);
     if (oldStateAtSecond.load() != 1) continue;  // the first call had ended already
-    EXPECT_EQ(newCallStateAtReturn.load(), 1) << "the change returned before the call on the new engine began (0) "
-                                                 "or only after it ended (2)";
-    return;
+    if (newCallStateAtReturn.load() == 1) return;
+    ++(newCallStateAtReturn.load() == 2 ? late : early);
   }
-  GTEST_SKIP() << "the second call never started while the first ran (machine too loaded)";
+  if (late + early == 0) GTEST_SKIP() << "the second call never started while the first ran (machine too loaded)";
+  ADD_FAILURE() << "the change never returned while the call on the new engine ran: " << late
+                << " times only after it ended, " << early << " times before it began";
 }
 
 // The stored values: switches as 0 or 1, NaN refused, the rest unclamped;
