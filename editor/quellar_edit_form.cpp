@@ -7,7 +7,7 @@
 #include "engine/round_half_even.h"
 #include "core/pitch.h"
 #include "platform/ui/colour.h"
-#include "shell/parameter_texts.h"
+#include "core/parameter_texts.h"
 
 namespace quellar {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/parameter_texts.h"
+#include "core/parameter_texts.h"
 #include "shell/quellar.h"
 
 namespace quellar {

@@ -7,7 +7,7 @@
 #include "core/parameter_units.h"
 #include "core/pitch.h"
 #include "core/presets.h"
-#include "shell/parameter_texts.h"
+#include "core/parameter_texts.h"
 
 namespace quellar::lv2 {
 

@@ -13,7 +13,7 @@
 #include "platform/ui/glyph_atlas.h"
 #include "platform/ui/glyph_cache.h"
 #include "platform/ui/label.h"
-#include "shell/parameter_texts.h"
+#include "core/parameter_texts.h"
 
 namespace quellar {
 namespace {

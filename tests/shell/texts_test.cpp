@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/float_text.h"
-#include "shell/parameter_texts.h"
+#include "core/parameter_texts.h"
 
 using namespace quellar;
 

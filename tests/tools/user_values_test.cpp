@@ -8,7 +8,7 @@
 
 #include "core/parameter_table.h"
 #include "core/parameter_units.h"
-#include "shell/parameter_texts.h"
+#include "core/parameter_texts.h"
 #include "tools/hostlib/user_values.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/parameter_texts.h"
+#include "core/parameter_texts.h"
 
 #include <cmath>
 #include <cstdio>
