@@ -42,10 +42,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/demo/demo_mix.h"
-#include "tools/demo/song.h"
-#include "tools/hostlib/hosted_effect.h"
-#include "tools/hostlib/plugin_library.h"
+#include "measure/demo_mix.h"
+#include "measure/song.h"
+#include "renderer/lib/hosted_effect.h"
+#include "renderer/lib/plugin_library.h"
 
 namespace {
 

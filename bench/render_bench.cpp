@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/hostlib/frame_stream.h"
-#include "tools/hostlib/hosted_effect.h"
-#include "tools/hostlib/plugin_library.h"
-#include "tools/hostlib/render_loop.h"
+#include "renderer/lib/frame_stream.h"
+#include "renderer/lib/hosted_effect.h"
+#include "renderer/lib/plugin_library.h"
+#include "renderer/lib/render_loop.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "tools/hostlib/hosted_effect.h"
-#include "tools/hostlib/plugin_library.h"
+#include "renderer/lib/hosted_effect.h"
+#include "renderer/lib/plugin_library.h"
 
 namespace {
 

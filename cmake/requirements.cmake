@@ -13,7 +13,7 @@ endmacro()
 
 quellar_require(Threads libc6-dev)
 quellar_require(X11 libx11-dev)
-# FreeType is optional: only tools/glyphgen, which regenerates the committed glyph
+# FreeType is optional: only generators/glyph-atlas, which regenerates the committed glyph
 # atlas, links it.
 find_package(Freetype QUIET)
 quellar_require(PNG libpng-dev)

@@ -2,7 +2,7 @@
 //
 // Positions are Left, Top in form pixels at 96 pixels per inch (never scaled);
 // sizes Width x Height; colours #RRGGBB. The form builds its live elements from
-// these tables, and the picture generator (tools/assetgen) draws the faceplate
+// these tables, and the picture generator (generators/editor-art) draws the faceplate
 // from the same tables, so the two always line up.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The voice network's inference (trained by tools/voice-training/voice_net.py),
+// The voice network's inference (trained by generators/voice-model/voice_net.py),
 // frame by frame as the frames of a sequence arrive.
 //
 // Network, channels per frame (bands B, hidden H, dilations d_1 .. d_n):

@@ -6,7 +6,7 @@
 #            render's CPU time is compared with) and time (GNU time, for the peak
 #            memory of long renders). Without them those parts are skipped, and say so.
 #   --tests  also the optional test extras: libfreetype-dev and fonts-liberation2
-#            (FreeType and the fonts tools/glyphgen rasterises the committed glyph
+#            (FreeType and the fonts generators/glyph-atlas rasterises the committed glyph
 #            atlas from: needed only to regenerate the atlas and for the test that
 #            it is current; the build and the plug-in need neither), clang-22 with
 #            its sanitizer runtime libclang-rt-22-dev (the Clang build, and the real-time sanitizer

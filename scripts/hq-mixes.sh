@@ -3,7 +3,7 @@
 # oracle (an ideal ratio mask from the stems) on mixes of real recordings: a spoken
 # voice (ktuberling-data's word recordings, GPL-2+) centred over stereo music
 # (wesnoth-1.16-music, GPL-2+), 40 s each, made by quellar-preset-mixes. Neither these
-# voices nor these pieces are trained on (tools/voice-training/make_mixes.py holds them
+# voices nor these pieces are trained on (generators/voice-model/make_mixes.py holds them
 # out). Prints per mix and on average the SI-SDR of Remove (against the music) and
 # Isolate (against the voice) for the default mode, --quality high (at the default
 # band, and with the bass cut-off at its lowest, 50 Hz), --quality best and the oracle;

@@ -2,7 +2,7 @@
 # Measures candidate preset settings on mixes of real recordings: a spoken voice
 # (ktuberling-data's word recordings) centred over stereo music (wesnoth-1.16-music),
 # the stems kept beside each mix. Prints, per mix and candidate, how far the voice
-# and the music went down (quellar-preset-mixes; tools/demo/part_analysis.h).
+# and the music went down (quellar-preset-mixes; measure/part_analysis.h).
 # The recordings come from Debian packages and are never copied into the repository;
 # the mixes and renders go to build/preset-mixes/ (or DIR).
 # Usage: scripts/preset-mixes.sh [DIR]   (installs the two packages through scripts/deps.sh --mixes)

@@ -39,7 +39,7 @@ summary() {
   if [ -s "$skipped" ]; then echo "Skipped in this run:"; sort -u "$skipped" | sed 's/^Skipped: //; s/^/  /'; fi
 }
 
-build build -DQUELLAR_WERROR=ON -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON -DQUELLAR_SKIP_TOOLS=
+build build -DQUELLAR_WERROR=ON -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON
 run_tests build
 if [ -n "${QUELLAR_QUICK:-}" ]; then summary; exit 0; fi
 
@@ -55,7 +55,7 @@ unset TSAN_OPTIONS
 
 if command -v clang-22 >/dev/null 2>&1 && command -v clang++-22 >/dev/null 2>&1; then
   build build-clang -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 -DQUELLAR_WERROR=ON \
-    -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON -DQUELLAR_SKIP_TOOLS=
+    -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON
   run_tests build-clang
 else
   echo "Skipped: the Clang build and its tests: clang-22 not installed (apt-get install clang-22)" | tee -a "$skipped"

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Trains the voice network of quellar-render --quality best from recordings in
-# Debian's packages (tools/voice-training/make_mixes.py lists them; docs/voice-model.md
+# Debian's packages (generators/voice-model/make_mixes.py lists them; docs/voice-model.md
 # says what each is and its licence), on this machine's CPU (two threads), with fixed
 # seeds: the same run gives the same weights.
 #   1. builds quellar-voice-features (the engine's own features of a mix);
@@ -30,7 +30,7 @@ if ! "$python" -c "import torch, numpy, soundfile" 2>/dev/null; then
   exit 0
 fi
 mkdir -p "$work"
-tools="$root/tools/voice-training"
+tools="$root/generators/voice-model"
 bin="${QUELLAR_VOICE_FEATURES:-}"
 if [ -z "$bin" ]; then
   "$root/scripts/build.sh" "$root/build" -- quellar-voice-features >/dev/null
@@ -71,7 +71,7 @@ cp "$work/mixes/sources.tsv" "$root/models/voice-sources.tsv"
 {
   # The last commit that changed what the training does.
   echo "made by scripts/train-voice-model.sh at commit $(git -C "$root" log -1 --format=%H -- scripts/train-voice-model.sh \
-    tools/voice-training engine/voice_features.cpp engine/voice_frame_analysis.cpp engine/centre_separator.cpp \
+    generators/voice-model engine/voice_features.cpp engine/voice_frame_analysis.cpp engine/centre_separator.cpp \
     engine/offline_stft.cpp 2>/dev/null || echo unknown)"
   echo "seed $seed, $steps steps, mixes: ${TRAIN_MIXES:-540} training and ${VALID_MIXES:-60} validation of ${MIX_SECONDS:-8} s"
   echo "$(( $(date +%s) - started )) s on $(nproc) cores"

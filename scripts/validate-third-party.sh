@@ -33,7 +33,7 @@ fi
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-"$root/tools/vst2-validate/with-xvfb.sh" "$validator" "$plugin" --strictness "${VV_STRICTNESS:-5}" \
+"$root/hosts/vst2-validate/with-xvfb.sh" "$validator" "$plugin" --strictness "${VV_STRICTNESS:-5}" \
   --neutral "$neutral" >"$log" 2>&1
 status=$?
 cat "$log"

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "editor/quellar_editor.h"
+#include "formats/vst2/quellar_editor.h"
 #include "platform/ui/surface.h"
-#include "platform/vst2/audio_effect.h"
+#include "formats/vst2/audio_effect.h"
 
 namespace quellar {
 namespace {

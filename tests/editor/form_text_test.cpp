@@ -89,7 +89,7 @@ TEST(FormTextCoverage, EveryFaceplateText) {
       const std::string_view text = k.Labels[static_cast<size_t>(i)];
       EXPECT_TRUE(ui::atlas::AtlasHolds(plain, text) && ui::atlas::AtlasHolds(bold, text)) << k.Name << " " << text;
     }
-  // The pi picture and the logo (tools/assetgen).
+  // The pi picture and the logo (generators/editor-art).
   EXPECT_TRUE(ui::atlas::AtlasHolds(FontOf(-12, true), "\xCF\x80"));
   EXPECT_TRUE(ui::atlas::AtlasHolds(FontOf(-34, true), layout::kFormCaption));
 }

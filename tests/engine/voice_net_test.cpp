@@ -1,5 +1,5 @@
 // The voice network against the training's own forward pass on a small network
-// (tools/voice-training/make_net_fixture.py wrote the fixtures), and its weights
+// (generators/voice-model/make_net_fixture.py wrote the fixtures), and its weights
 // file parser against damaged files.
 #include "engine/voice_net.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "tools/hostlib/hosted_effect.h"
+#include "renderer/lib/hosted_effect.h"
 
 struct tStereo {
   std::vector<float> ch[2];

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/hostlib/hosted_effect.h"
-#include "tools/hostlib/plugin_library.h"
+#include "renderer/lib/hosted_effect.h"
+#include "renderer/lib/plugin_library.h"
 
 class PluginTest : public ::testing::Test {
  protected:

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "editor/form_layout.h"
-#include "platform/vst2/vst2_abi.h"
-#include "tools/assetgen/png_io.h"
-#include "tools/hostlib/hosted_effect.h"
-#include "tools/hostlib/plugin_library.h"
-#include "tools/x11host/x11_host.h"
+#include "formats/vst2/vst2_abi.h"
+#include "platform/png/png_io.h"
+#include "renderer/lib/hosted_effect.h"
+#include "renderer/lib/plugin_library.h"
+#include "platform/x11host/x11_host.h"
 
 namespace quellar::x11test {
 

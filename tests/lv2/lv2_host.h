@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/lv2/lv2_ports.h"
+#include "formats/lv2/lv2_ports.h"
 #include "core/parameter_units.h"
 #include "tests/host/audio_support.h"
 

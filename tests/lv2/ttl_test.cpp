@@ -8,8 +8,8 @@
 #include <vector>
 #include <string>
 
-#include "platform/lv2/lv2_ports.h"
-#include "platform/lv2/ttl_writer.h"
+#include "formats/lv2/lv2_ports.h"
+#include "formats/lv2/ttl_writer.h"
 #include "core/parameter_units.h"
 #include "core/presets.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "lv2_host.h"
-#include "tools/hostlib/hosted_effect.h"
-#include "tools/hostlib/plugin_library.h"
+#include "renderer/lib/hosted_effect.h"
+#include "renderer/lib/plugin_library.h"
 
 using namespace lv2test;
 using namespace quellar;

@@ -12,9 +12,9 @@
 
 #include "core/parameter_units.h"
 #include "core/presets.h"
-#include "platform/lv2/lv2_ports.h"
-#include "platform/lv2/ttl_writer.h"
-#include "tests/tools/support/tool_runner.h"
+#include "formats/lv2/lv2_ports.h"
+#include "formats/lv2/ttl_writer.h"
+#include "tests/renderer/support/tool_runner.h"
 
 using namespace quellar;
 

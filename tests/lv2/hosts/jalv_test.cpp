@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "editor/form_layout.h"
-#include "platform/lv2/lv2_ports.h"
-#include "tests/tools/support/tool_runner.h"
-#include "tools/assetgen/png_io.h"
-#include "tools/x11host/x11_host.h"
+#include "formats/lv2/lv2_ports.h"
+#include "tests/renderer/support/tool_runner.h"
+#include "platform/png/png_io.h"
+#include "platform/x11host/x11_host.h"
 
 extern char** environ;
 

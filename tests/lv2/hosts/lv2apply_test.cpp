@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/lv2/lv2_ports.h"
-#include "tests/tools/support/tool_runner.h"
+#include "formats/lv2/lv2_ports.h"
+#include "tests/renderer/support/tool_runner.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
-#include "platform/lv2/lv2_ports.h"
+#include "formats/lv2/lv2_ports.h"
 #include "core/parameter_units.h"
 #include "core/presets.h"
-#include "tests/tools/support/tool_runner.h"
+#include "tests/renderer/support/tool_runner.h"
 
 using namespace quellar;
 

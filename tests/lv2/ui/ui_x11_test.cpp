@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/lv2/lv2_ports.h"
+#include "formats/lv2/lv2_ports.h"
 #include "core/parameter_units.h"
 #include "tests/host_x11/editor_x11_fixture.h"
 

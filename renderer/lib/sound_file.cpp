@@ -1,0 +1,198 @@
+#include "renderer/lib/sound_file.h"
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "renderer/lib/output_format.h"
+
+namespace qhost {
+
+static_assert(kFormatWavPcm16 == (SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+static_assert(kFormatWavFloat == (SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+
+namespace {
+
+bool Valid(int format, int channels, int sampleRate) {
+  SF_INFO info{};
+  info.format = format;
+  info.channels = channels;
+  info.samplerate = sampleRate;
+  return sf_format_check(&info) != 0;
+}
+
+}  // namespace
+
+bool CheckInputFile(const std::string& path, std::string* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    *error = (errno == ENOENT ? "input not found: " + path : "cannot read " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *error = "cannot read " + path + ": is a folder";
+    return false;
+  }
+  if (access(path.c_str(), R_OK) != 0) {
+    *error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+tSoundFileReader::~tSoundFileReader() { Close(); }
+
+void tSoundFileReader::Close() {
+  if (file_) sf_close(file_);
+  file_ = nullptr;
+}
+
+bool tSoundFileReader::Open(const std::string& path, std::string* error) {
+  Close();
+  if (!CheckInputFile(path, error)) return false;
+  SF_INFO info{};
+  file_ = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file_) {
+    *error = "unsupported audio file " + path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  if (info.channels < 1 || info.samplerate < 1) {
+    Close();
+    *error = "unsupported audio file " + path + ": no channels or no sample rate";
+    return false;
+  }
+  format_ = {info.format, info.channels, info.samplerate, static_cast<int64_t>(info.frames)};
+  return true;
+}
+
+int64_t tSoundFileReader::Read(float* interleaved, int64_t frames) {
+  if (!file_) return 0;
+  return sf_readf_float(file_, interleaved, frames);
+}
+
+tSoundFileWriter::~tSoundFileWriter() {
+  if (file_) sf_close(file_);
+}
+
+bool tSoundFileWriter::Opened(const std::string& what, std::string* error) {
+  if (!file_) {
+    *error = "cannot write " + what + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // No PEAK chunk: it carries a time stamp, and the same render should give the same bytes.
+  sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  return true;
+}
+
+bool tSoundFileWriter::OpenFd(int fd, const tSoundFormat& format, std::string* error) {
+  SF_INFO info{};
+  info.format = format.format;
+  info.channels = format.channels;
+  info.samplerate = format.sampleRate;
+  channels_ = format.channels;
+  format_ = format.format;
+  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+  return Opened("output", error);
+}
+
+bool tSoundFileWriter::OpenPath(const std::string& path, const tSoundFormat& format, std::string* error) {
+  SF_INFO info{};
+  info.format = format.format;
+  info.channels = format.channels;
+  info.samplerate = format.sampleRate;
+  channels_ = format.channels;
+  format_ = format.format;
+  file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+  return Opened(path, error);
+}
+
+void tSoundFileWriter::SetTags(const std::vector<std::pair<std::string, std::string>>& tags) {
+  static constexpr std::pair<const char*, int> kStrings[] = {
+      {"title", SF_STR_TITLE},     {"artist", SF_STR_ARTIST},       {"album", SF_STR_ALBUM},
+      {"date", SF_STR_DATE},       {"genre", SF_STR_GENRE},         {"track", SF_STR_TRACKNUMBER},
+      {"comment", SF_STR_COMMENT}, {"copyright", SF_STR_COPYRIGHT}, {"license", SF_STR_LICENSE}};
+  const int container = format_ & SF_FORMAT_TYPEMASK;
+  if (!file_ || (container != SF_FORMAT_WAV && container != SF_FORMAT_AIFF)) return;
+  for (const auto& [key, value] : tags)
+    for (const auto& [name, id] : kStrings)
+      if (key == name && !value.empty()) sf_set_string(file_, id, value.c_str());
+}
+
+void tSoundFileWriter::SetCompression(double level) {
+  int mode = SF_BITRATE_MODE_VARIABLE;
+  sf_command(file_, SFC_SET_BITRATE_MODE, &mode, sizeof mode);  // refused by formats without it
+  sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+}
+
+bool tSoundFileWriter::Write(const float* interleaved, int64_t frames, std::string* error) {
+  if (sf_writef_float(file_, interleaved, frames) != frames) {
+    *error = std::string("cannot write output: ") + sf_strerror(file_);
+    return false;
+  }
+  return true;
+}
+
+bool tSoundFileWriter::WriteInt(const int32_t* interleaved, int64_t frames, std::string* error) {
+  static_assert(sizeof(int) == sizeof(int32_t));
+  if (sf_writef_int(file_, reinterpret_cast<const int*>(interleaved), frames) != frames) {
+    *error = std::string("cannot write output: ") + sf_strerror(file_);
+    return false;
+  }
+  return true;
+}
+
+bool tSoundFileWriter::Close(std::string* error) {
+  if (!file_) return true;
+  sf_write_sync(file_);
+  const int err = sf_error(file_);
+  const std::string why = err ? sf_strerror(file_) : "";
+  const int closed = sf_close(file_);
+  file_ = nullptr;
+  if (err || closed) {
+    *error = "cannot write output: " + (why.empty() ? sf_error_number(closed) : why);
+    return false;
+  }
+  return true;
+}
+
+bool OutputFormatFor(const std::string& path, int inputFormat, int channels, int sampleRate, int* format,
+                     std::string* error) {
+  const std::string ext = ExtensionOf(path);
+  int container = 0;
+  int fallback = 0;
+  if (ext == "wav") {
+    container = SF_FORMAT_WAV;
+    fallback = SF_FORMAT_PCM_16;
+  } else if (ext == "flac") {
+    container = SF_FORMAT_FLAC;
+    fallback = SF_FORMAT_PCM_24;
+  } else if (ext == "aif" || ext == "aiff") {
+    container = SF_FORMAT_AIFF;
+    fallback = SF_FORMAT_PCM_16;
+  } else if (ext == "ogg" || ext == "oga") {
+    container = SF_FORMAT_OGG;
+    fallback = SF_FORMAT_VORBIS;
+  } else {
+    *error = "unsupported output format '" + (ext.empty() ? path : "." + ext) + "' (use .wav, .flac, .aiff or .ogg)";
+    return false;
+  }
+  const int subtype = inputFormat & SF_FORMAT_SUBMASK;
+  if (subtype && Valid(container | subtype, channels, sampleRate)) {
+    *format = container | subtype;
+    return true;
+  }
+  if (!Valid(container | fallback, channels, sampleRate)) {
+    *error =
+        "cannot write " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz as ." + ext;
+    return false;
+  }
+  *format = container | fallback;
+  return true;
+}
+
+}  // namespace qhost
