@@ -49,7 +49,7 @@ void BM_RenderTwentySeconds(benchmark::State& state) {
     effect->SetParameter(9, state.range(0) != 0 ? 1.0f : 0.0f);  // EnableLifter
     qhost::tMemorySource source(&song);
     tNullSink sink;
-    qhost::RenderStream(*effect, source, frames, sink, 512, nullptr, &error);
+    qhost::RenderStreams({{effect.get(), &sink}}, source, frames, 512, frames, nullptr, &error);
   }
   state.SetItemsProcessed(state.iterations() * frames);
 }

@@ -13,8 +13,6 @@
 #include "measure/stereo_file.h"
 #include "renderer/lib/parameter_settings.h"
 #include "renderer/lib/plugin_library.h"
-#include "renderer/lib/render_file.h"
-#include "renderer/lib/sound_file.h"
 
 namespace {
 
@@ -38,24 +36,6 @@ const std::vector<tMode>& Modes() {
 int Fail(const std::string& message) {
   std::cerr << "quellar-demo: " << message << '\n';
   return 1;
-}
-
-bool ReadStereo(const std::string& path, demo::tStereo* s, std::string* error) {
-  qhost::tSoundFileReader reader;
-  if (!reader.Open(path, error)) return false;
-  if (reader.Channels() != 2) {
-    *error = path + " is not stereo";
-    return false;
-  }
-  const auto frames = static_cast<size_t>(reader.Format().frames);
-  std::vector<float> interleaved(2 * frames);
-  const auto got = static_cast<size_t>(reader.Read(interleaved.data(), static_cast<int64_t>(frames)));
-  *s = demo::tStereo(got);
-  for (size_t i = 0; i < got; ++i) {
-    s->left[i] = interleaved[2 * i];
-    s->right[i] = interleaved[2 * i + 1];
-  }
-  return true;
 }
 
 std::string SettingsText(const std::vector<qhost::tParameterSetting>& settings) {
@@ -126,14 +106,14 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, demo::tPartChange>> results;
   for (const tMode& mode : Modes()) {
     const std::string file = std::string(mode.name) + ".wav";
-    qhost::tRenderOptions options;
-    options.settings = mode.settings;
-    qhost::tRenderSummary rendered;
-    if (!qhost::RenderFile(library, at("mix.wav"), at(file), options, &error, &rendered)) return Fail(error);
+    int latency = 0;
+    if (!demo::RenderStereo(library, at("mix.wav"), at(file), mode.settings, &error, &latency)) return Fail(error);
     std::printf("%-14s = quellar-render mix.wav %s%s  (latency %d removed)\n", file.c_str(), file.c_str(),
-                SettingsText(mode.settings).c_str(), rendered.latency);
+                SettingsText(mode.settings).c_str(), latency);
     demo::tStereo output;
-    if (!ReadStereo(at(file), &output, &error)) return Fail(error);
+    int outRate = 0, channels = 0;
+    if (!demo::ReadStereo(at(file), &output, &outRate, &error, &channels)) return Fail(error);
+    if (channels != 2) return Fail(at(file) + " is not stereo");
     const demo::tPartChange change = demo::MeasurePartChange(parts.voice, parts.accompaniment, output);
     results.emplace_back(mode.name, change);
     summary << mode.name << '\t' << change.voiceDb << '\t' << change.accompanimentDb << '\t' << change.outputDb << '\t'

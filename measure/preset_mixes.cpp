@@ -32,7 +32,6 @@
 #include "measure/stereo_file.h"
 #include "renderer/lib/parameter_settings.h"
 #include "renderer/lib/plugin_library.h"
-#include "renderer/lib/render_file.h"
 
 namespace {
 
@@ -227,9 +226,9 @@ int main(int argc, char** argv) {
   for (const std::string& candidate : candidates) {
     quellar::tParameterValues values;
     if (!CandidateValues(candidate, &values, &error)) return Fail(error);
-    qhost::tRenderOptions options;
-    for (int i = 0; i < quellar::kParameterCount; ++i) options.settings.push_back({std::to_string(i), values[i]});
-    if (!qhost::RenderFile(library, at("mix.wav"), at("out.wav"), options, &error)) return Fail(error);
+    std::vector<qhost::tParameterSetting> settings;
+    for (int i = 0; i < quellar::kParameterCount; ++i) settings.push_back({std::to_string(i), values[i]});
+    if (!demo::RenderStereo(library, at("mix.wav"), at("out.wav"), settings, &error)) return Fail(error);
     demo::tStereo y;
     int outRate = 0;
     if (!demo::ReadStereo(at("out.wav"), &y, &outRate, &error)) return Fail(error);

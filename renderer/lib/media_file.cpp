@@ -1,5 +1,8 @@
 #include "renderer/lib/media_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -8,6 +11,7 @@ extern "C" {
 }
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -15,7 +19,6 @@ extern "C" {
 #include "renderer/lib/media_tags.h"
 #include "renderer/lib/read_notes.h"
 #include "renderer/lib/sample_check.h"
-#include "renderer/lib/sound_file.h"
 
 namespace qhost {
 
@@ -25,6 +28,25 @@ namespace {
 constexpr const char* kReadableFormats = "WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3, M4A/AAC and most other audio files";
 // Decoder errors in a row after which a file counts as unreadable rather than damaged.
 constexpr int kMaxErrorsInARow = 100;
+
+// An input path that exists, is no folder and may be read; false with the one-line
+// reason a user is shown otherwise ("input not found: ...", "... is a folder").
+bool CheckInputFile(const std::string& path, std::string* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    *error = (errno == ENOENT ? "input not found: " + path : "cannot read " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *error = "cannot read " + path + ": is a folder";
+    return false;
+  }
+  if (access(path.c_str(), R_OK) != 0) {
+    *error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -124,13 +124,15 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
     if (!ChooseOutputFormat(out.path, input.encoding, options.floatSamples, channels, input.sampleRate, &format, error))
       return false;
     if (!lane->file.Create(out.path, error)) return false;
-    if (!lane->writer.OpenFd(lane->file.Fd(), {format.format, channels, format.sampleRate, 0}, error)) {
+    if (!lane->writer.OpenFd(lane->file.Fd(), {format.format, channels, format.sampleRate}, error)) {
       *error = WriteFailure(out.path, *error);
       return false;
     }
-    lane->tags = StemTags(input, job.input, IsolateSet(Joined(options.settings, out.settings)));
+    if (options.tags) {
+      lane->tags = StemTags(input, job.input, IsolateSet(Joined(options.settings, out.settings)));
+      lane->writer.SetTags(lane->tags.tags);
+    }
     lane->format = format.format;
-    lane->writer.SetTags(lane->tags.tags);
     if (format.compression >= 0) lane->writer.SetCompression(format.compression);
     lane->stage = std::make_unique<tOutputStage>(lane->writer, format.format, static_cast<uint32_t>(lanes.size()));
     lane->sink = lane->stage.get();
@@ -184,7 +186,7 @@ bool Render(const tPluginLibrary& library, const tJob& job, const tJobOptions& o
   for (size_t i = 0; i < lanes.size(); ++i) {
     tLane& lane = *lanes[i];
     if ((options.normalize && !lane.spool.Replay(*lane.stage, gain, error)) || !lane.writer.Close(error) ||
-        !WriteOutputTags(lane.file.Fd(), lane.format, lane.tags, error)) {
+        (options.tags && !WriteOutputTags(lane.file.Fd(), lane.format, lane.tags, error))) {
       *error = WriteFailure(job.outputs[i].path, *error);
       return false;
     }

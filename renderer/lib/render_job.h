@@ -33,6 +33,7 @@ struct tJobOptions {
   std::vector<tParameterSetting> settings;  // for every instance
   bool floatSamples = false;                // 32-bit float where the container holds it
   bool replace = false;                     // write over existing outputs
+  bool tags = true;  // the input's tags and cover, titled for the stem, in every output; off: the audio alone
   // Files no output may be (the inputs of the whole run), besides the job's own input.
   std::vector<std::string> protectedPaths;
   tProgressFn progress;  // output frames written, and the (estimated) total

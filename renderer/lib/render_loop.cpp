@@ -20,11 +20,6 @@ bool CheckChannels(const tHostedEffect& effect, int sourceChannels, std::string*
   return true;
 }
 
-bool RenderStream(tHostedEffect& effect, tFrameSource& source, int64_t frames, tFrameSink& sink, int blockSize,
-                  const tProgressFn& progress, std::string* error) {
-  return RenderStreams({{&effect, &sink}}, source, frames, blockSize, frames, progress, error);
-}
-
 bool RenderStreams(const std::vector<tRenderTarget>& targets, tFrameSource& source, int64_t frames, int blockSize,
                    int64_t progressTotal, const tProgressFn& progress, std::string* error) {
   if (blockSize < 1 || blockSize > kMaxBlockSize) {

@@ -31,19 +31,16 @@ using tProgressFn = std::function<void(int64_t done, int64_t total)>;
 // Checks that the instance's inputs and outputs fit a source of `sourceChannels`.
 bool CheckChannels(const tHostedEffect& effect, int sourceChannels, std::string* error);
 
-bool RenderStream(tHostedEffect& effect, tFrameSource& source, int64_t frames, tFrameSink& sink, int blockSize,
-                  const tProgressFn& progress, std::string* error);
-
 // One instance and where its output goes.
 struct tRenderTarget {
   tHostedEffect* effect;
   tFrameSink* sink;
 };
 
-// The same loop for several instances fed from one read of the source (both stems of
-// a song, say), each aligned with it on its own. `frames` < 0 renders to the end of
-// the source, as many frames as it gave; `progressTotal` is then what progress
-// reports as the total (an estimate; 0 when unknown).
+// Renders `frames` frames of the source through every instance, all fed from one read
+// of it (both stems of a song, say), each aligned with it on its own. `frames` < 0
+// renders to the end of the source, as many frames as it gave; `progressTotal` is then
+// what progress reports as the total (an estimate; 0 when unknown).
 bool RenderStreams(const std::vector<tRenderTarget>& targets, tFrameSource& source, int64_t frames, int blockSize,
                    int64_t progressTotal, const tProgressFn& progress, std::string* error);
 

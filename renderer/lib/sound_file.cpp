@@ -1,78 +1,11 @@
 #include "renderer/lib/sound_file.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include "renderer/lib/output_format.h"
 
 namespace qhost {
 
 static_assert(kFormatWavPcm16 == (SF_FORMAT_WAV | SF_FORMAT_PCM_16));
 static_assert(kFormatWavFloat == (SF_FORMAT_WAV | SF_FORMAT_FLOAT));
-
-namespace {
-
-bool Valid(int format, int channels, int sampleRate) {
-  SF_INFO info{};
-  info.format = format;
-  info.channels = channels;
-  info.samplerate = sampleRate;
-  return sf_format_check(&info) != 0;
-}
-
-}  // namespace
-
-bool CheckInputFile(const std::string& path, std::string* error) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    *error = (errno == ENOENT ? "input not found: " + path : "cannot read " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    *error = "cannot read " + path + ": is a folder";
-    return false;
-  }
-  if (access(path.c_str(), R_OK) != 0) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-tSoundFileReader::~tSoundFileReader() { Close(); }
-
-void tSoundFileReader::Close() {
-  if (file_) sf_close(file_);
-  file_ = nullptr;
-}
-
-bool tSoundFileReader::Open(const std::string& path, std::string* error) {
-  Close();
-  if (!CheckInputFile(path, error)) return false;
-  SF_INFO info{};
-  file_ = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file_) {
-    *error = "unsupported audio file " + path + ": " + sf_strerror(nullptr);
-    return false;
-  }
-  if (info.channels < 1 || info.samplerate < 1) {
-    Close();
-    *error = "unsupported audio file " + path + ": no channels or no sample rate";
-    return false;
-  }
-  format_ = {info.format, info.channels, info.samplerate, static_cast<int64_t>(info.frames)};
-  return true;
-}
-
-int64_t tSoundFileReader::Read(float* interleaved, int64_t frames) {
-  if (!file_) return 0;
-  return sf_readf_float(file_, interleaved, frames);
-}
 
 tSoundFileWriter::~tSoundFileWriter() {
   if (file_) sf_close(file_);
@@ -157,41 +90,6 @@ bool tSoundFileWriter::Close(std::string* error) {
     *error = "cannot write output: " + (why.empty() ? sf_error_number(closed) : why);
     return false;
   }
-  return true;
-}
-
-bool OutputFormatFor(const std::string& path, int inputFormat, int channels, int sampleRate, int* format,
-                     std::string* error) {
-  const std::string ext = ExtensionOf(path);
-  int container = 0;
-  int fallback = 0;
-  if (ext == "wav") {
-    container = SF_FORMAT_WAV;
-    fallback = SF_FORMAT_PCM_16;
-  } else if (ext == "flac") {
-    container = SF_FORMAT_FLAC;
-    fallback = SF_FORMAT_PCM_24;
-  } else if (ext == "aif" || ext == "aiff") {
-    container = SF_FORMAT_AIFF;
-    fallback = SF_FORMAT_PCM_16;
-  } else if (ext == "ogg" || ext == "oga") {
-    container = SF_FORMAT_OGG;
-    fallback = SF_FORMAT_VORBIS;
-  } else {
-    *error = "unsupported output format '" + (ext.empty() ? path : "." + ext) + "' (use .wav, .flac, .aiff or .ogg)";
-    return false;
-  }
-  const int subtype = inputFormat & SF_FORMAT_SUBMASK;
-  if (subtype && Valid(container | subtype, channels, sampleRate)) {
-    *format = container | subtype;
-    return true;
-  }
-  if (!Valid(container | fallback, channels, sampleRate)) {
-    *error =
-        "cannot write " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz as ." + ext;
-    return false;
-  }
-  *format = container | fallback;
   return true;
 }
 

@@ -1,5 +1,6 @@
-// Audio files through libsndfile, read and written in blocks of interleaved
-// 32-bit float frames (PCM is scaled to -1 .. 1; writing clips rather than wraps).
+// Audio files written through libsndfile in blocks of interleaved 32-bit float frames
+// (PCM is scaled from -1 .. 1 and clipped rather than wrapped) or of integer words.
+// Files are read through FFmpeg (media_file.h).
 #pragma once
 
 #include <cstdint>
@@ -17,36 +18,11 @@ namespace qhost {
 inline constexpr int kFormatWavPcm16 = 0x010002;
 inline constexpr int kFormatWavFloat = 0x010006;
 
-// What a file holds: libsndfile's format word (container | subtype), channels, rate, length.
+// What a file is to hold: libsndfile's format word (container | subtype), channels, rate.
 struct tSoundFormat {
   int format = 0;
   int channels = 0;
   int sampleRate = 0;
-  int64_t frames = 0;
-};
-
-// An input path that exists, is no folder and may be read; false with the one-line
-// reason a user is shown otherwise ("input not found: ...", "... is a folder").
-bool CheckInputFile(const std::string& path, std::string* error);
-
-class tSoundFileReader final : public tFrameSource {
- public:
-  tSoundFileReader() = default;
-  ~tSoundFileReader() override;
-  tSoundFileReader(const tSoundFileReader&) = delete;
-  tSoundFileReader& operator=(const tSoundFileReader&) = delete;
-
-  // One-line reasons: "input not found: X", "cannot read X: ...", "unsupported audio file X: ...".
-  bool Open(const std::string& path, std::string* error);
-  void Close();
-  const tSoundFormat& Format() const { return format_; }
-
-  int Channels() const override { return format_.channels; }
-  int64_t Read(float* interleaved, int64_t frames) override;
-
- private:
-  sf_private_tag* file_ = nullptr;
-  tSoundFormat format_;
 };
 
 class tSoundFileWriter final : public tFrameSink {
@@ -83,12 +59,5 @@ class tSoundFileWriter final : public tFrameSink {
   int channels_ = 0;
   int format_ = 0;
 };
-
-// The format for writing `path` with `channels` channels at `sampleRate`: the container
-// from the extension (.wav, .flac, .aif/.aiff, .ogg/.oga), the subtype of `inputFormat`
-// where that container takes it, else the container's usual one (FLAC and WAV/AIFF
-// 24/16-bit PCM, OGG Vorbis). Returns false with a one-line reason for other extensions.
-bool OutputFormatFor(const std::string& path, int inputFormat, int channels, int sampleRate, int* format,
-                     std::string* error);
 
 }  // namespace qhost

@@ -77,7 +77,7 @@ TEST(MediaTags, StreamTagsOfAnOggFile) {
   tooltest::tTempDir dir;
   qhost::tSoundFileWriter writer;
   std::string error;
-  ASSERT_TRUE(writer.OpenPath(dir / "a.ogg", {0x200060, 2, 44100, 0}, &error)) << error;  // Ogg Vorbis
+  ASSERT_TRUE(writer.OpenPath(dir / "a.ogg", {0x200060, 2, 44100}, &error)) << error;  // Ogg Vorbis
   const tooltest::tAudio a = tooltest::MakeSignal(0, 44100, 2, 4410, 0.3f);
   std::vector<float> interleaved;
   for (size_t i = 0; i < a.Frames(); ++i)

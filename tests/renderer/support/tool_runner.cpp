@@ -91,7 +91,7 @@ void WriteAudio(const std::string& path, const tAudio& audio) {
   const int channels = static_cast<int>(audio.channels.size());
   qhost::tSoundFileWriter writer;
   std::string error;
-  if (!writer.OpenPath(path, {audio.format, channels, audio.sampleRate, 0}, &error)) throw std::runtime_error(error);
+  if (!writer.OpenPath(path, {audio.format, channels, audio.sampleRate}, &error)) throw std::runtime_error(error);
   std::vector<float> interleaved;
   for (size_t i = 0; i < audio.Frames(); ++i)
     for (const auto& c : audio.channels) interleaved.push_back(c[i]);
@@ -99,32 +99,54 @@ void WriteAudio(const std::string& path, const tAudio& audio) {
     throw std::runtime_error(error);
 }
 
-tAudio ReadAudio(const std::string& path) {
-  qhost::tSoundFileReader reader;
-  std::string error;
-  if (!reader.Open(path, &error)) throw std::runtime_error(error);
-  const auto& f = reader.Format();
-  std::vector<float> interleaved(static_cast<size_t>(f.frames * f.channels));
-  const int64_t got = reader.Read(interleaved.data(), f.frames);
-  tAudio a{f.format, f.sampleRate, std::vector<std::vector<float>>(static_cast<size_t>(f.channels))};
-  for (int64_t i = 0; i < got; ++i)
-    for (int c = 0; c < f.channels; ++c)
-      a.channels[static_cast<size_t>(c)].push_back(interleaved[static_cast<size_t>(i * f.channels + c)]);
-  return a;
+namespace {
+
+// libsndfile's format word of a file FFmpeg decoded: the codec says the encoding, and
+// for PCM the byte order the container (little-endian WAV, big-endian AIFF).
+int FormatWord(const qhost::tMediaInfo& info) {
+  constexpr int kWav = 0x010000, kAiff = 0x020000, kFlac = 0x170000, kOgg = 0x200000, kMpeg = 0x230000;
+  constexpr int kS8 = 0x0001, kPcm16 = 0x0002, kPcm24 = 0x0003, kPcm32 = 0x0004, kU8 = 0x0005, kFloat = 0x0006,
+                kDouble = 0x0007, kVorbis = 0x0060, kOpus = 0x0064, kMp3 = 0x0082;
+  static const std::pair<const char*, int> kCodecs[] = {
+      {"pcm_u8", kWav | kU8},          {"pcm_s16le", kWav | kPcm16},    {"pcm_s24le", kWav | kPcm24},
+      {"pcm_s32le", kWav | kPcm32},    {"pcm_f32le", kWav | kFloat},    {"pcm_f64le", kWav | kDouble},
+      {"pcm_s8", kAiff | kS8},         {"pcm_s16be", kAiff | kPcm16},   {"pcm_s24be", kAiff | kPcm24},
+      {"pcm_s32be", kAiff | kPcm32},   {"pcm_f32be", kAiff | kFloat},   {"pcm_f64be", kAiff | kDouble},
+      {"vorbis", kOgg | kVorbis},      {"opus", kOgg | kOpus},          {"mp3", kMpeg | kMp3}};
+  for (const auto& [codec, word] : kCodecs)
+    if (info.codec == codec) return word;
+  if (info.codec == "flac") return kFlac | (info.encoding.bits == 8 ? kS8 : info.encoding.bits == 16 ? kPcm16 : kPcm24);
+  throw std::runtime_error("no libsndfile format for codec " + info.codec);
 }
 
-tAudio DecodeAudio(const std::string& path, std::string* title, std::string* artist) {
+// Every frame of the file as quellar-render reads it, planar.
+tAudio Decode(const std::string& path, qhost::tMediaInfo* info) {
   qhost::tMediaReader reader;
   std::string error;
   if (!reader.Open(path, &error)) throw std::runtime_error(error);
-  const auto& info = reader.Info();
-  const size_t channels = static_cast<size_t>(info.channels);
-  tAudio a{0, info.sampleRate, std::vector<std::vector<float>>(channels)};
+  *info = reader.Info();
+  const size_t channels = static_cast<size_t>(info->channels);
+  tAudio a{0, info->sampleRate, std::vector<std::vector<float>>(channels)};
   std::vector<float> block(4096 * channels);
   for (int64_t got; (got = reader.Read(block.data(), 4096)) > 0;)
     for (int64_t i = 0; i < got; ++i)
       for (size_t c = 0; c < channels; ++c) a.channels[c].push_back(block[static_cast<size_t>(i) * channels + c]);
   if (!reader.Failure().empty()) throw std::runtime_error(reader.Failure());
+  return a;
+}
+
+}  // namespace
+
+tAudio ReadAudio(const std::string& path) {
+  qhost::tMediaInfo info;
+  tAudio a = Decode(path, &info);
+  a.format = FormatWord(info);
+  return a;
+}
+
+tAudio DecodeAudio(const std::string& path, std::string* title, std::string* artist) {
+  qhost::tMediaInfo info;
+  tAudio a = Decode(path, &info);
   if (title) *title = info.title;
   if (artist) *artist = info.artist;
   return a;

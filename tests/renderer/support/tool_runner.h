@@ -44,8 +44,10 @@ struct tAudio {
 // A deterministic test signal: a different tone plus noise in each channel, peak about `peak`.
 tAudio MakeSignal(int format, int sampleRate, int channels, size_t frames, float peak);
 void WriteAudio(const std::string& path, const tAudio& audio);
+// An audio file decoded as quellar-render reads it (FFmpeg), with `format` the libsndfile
+// format word its codec stands for (WAV, AIFF and FLAC PCM, Ogg Vorbis or Opus, MP3).
 tAudio ReadAudio(const std::string& path);
-// Any audio file decoded as quellar-render reads it (FFmpeg); `format` is left 0.
+// The same with `format` left 0, for any audio file.
 // Title and artist come back in *title and *artist when asked for.
 tAudio DecodeAudio(const std::string& path, std::string* title = nullptr, std::string* artist = nullptr);
 // Every tag of a file as quellar-render reads it (FFmpeg's generic lower-case keys), and
