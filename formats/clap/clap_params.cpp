@@ -26,7 +26,12 @@ std::string_view Trimmed(std::string_view s) {
 std::string ShortText(double v) {
   char text[32];
   FloatToShortText(static_cast<float>(v), text, sizeof text);
-  return std::string(Trimmed(text));
+  std::string s(Trimmed(text));
+  if (s.find('.') != std::string::npos && s.find('E') == std::string::npos) {  // "0.000000" reads as "0"
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s;
 }
 
 bool SameWord(std::string_view a, std::string_view b) {
