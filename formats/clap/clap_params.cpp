@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/float_text.h"
 #include "core/parameter_texts.h"
 #include "core/parameter_units.h"
 
@@ -23,15 +22,12 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-std::string ShortText(double v) {
+// A number in six significant digits, e.g. "-3.5", "237.5", "0.00390625" -> "0.00390625":
+// read back and written again it gives the same text (a float holds them all).
+std::string NumberText(double v) {
   char text[32];
-  FloatToShortText(static_cast<float>(v), text, sizeof text);
-  std::string s(Trimmed(text));
-  if (s.find('.') != std::string::npos && s.find('E') == std::string::npos) {  // "0.000000" reads as "0"
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  return s;
+  const auto result = std::to_chars(text, text + sizeof text, static_cast<float>(v), std::chars_format::general, 6);
+  return std::string(text, result.ptr);
 }
 
 bool SameWord(std::string_view a, std::string_view b) {
@@ -76,14 +72,14 @@ std::string UserValueText(int index, double user) {
   switch (Row(index).User) {
     case tUserUnit::Mode: return on ? "Isolate" : "Remove";
     case tUserUnit::Toggle: return on ? "On" : "Off";
-    case tUserUnit::Decibel: return ShortText(user) + " dB";
+    case tUserUnit::Decibel: return NumberText(user) + " dB";
     case tUserUnit::BassHz:
-    case tUserUnit::TrebHz: return ShortText(user) + " Hz";
+    case tUserUnit::TrebHz: return NumberText(user) + " Hz";
     case tUserUnit::Percent: return RoundedText(static_cast<float>(user)) + "%";
-    case tUserUnit::Fraction: return ShortText(user);
+    case tUserUnit::Fraction: return NumberText(user);
     case tUserUnit::PitchHz: return PitchText(static_cast<float>(user));
-    case tUserUnit::Octaves: return ShortText(user) + " oct";
-    case tUserUnit::PiMultiple: return ShortText(user) + " pi";
+    case tUserUnit::Octaves: return NumberText(user) + " oct";
+    case tUserUnit::PiMultiple: return NumberText(user) + " pi";
   }
   return {};
 }

@@ -23,8 +23,8 @@ constexpr tId IdOfParameter(int index) { return static_cast<tId>(index); }
 tParamInfo ParamInfoOf(int index);
 
 // A user value (in the parameter's unit) as the host shows it, e.g. "-3.5 dB",
-// "200 Hz", "10%", "F#3 (185)", "1.75 oct", "0.0625 pi", "Isolate": the core's
-// number and pitch texts, with the unit.
+// "200 Hz", "10%", "F#3 (185)", "1.75 oct", "0.0625 pi", "Isolate": numbers in six
+// significant digits (stable when read back), the core's pitch and percent texts.
 std::string UserValueText(int index, double user);
 // The inverse: a text as UserValueText writes it, or a plain number in the
 // parameter's unit (a pitch also as "NOTE (Hz)", a switch also as a word),
