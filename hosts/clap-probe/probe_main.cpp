@@ -11,6 +11,7 @@
 //     RATE, after the given parameters (normalised values, as VST 2 hosts send
 //     them; sent in their user units as events of the first block). Prints the
 //     latency as quellar-probe render does.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
