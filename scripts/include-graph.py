@@ -24,6 +24,7 @@ LAYERS = [
     ["renderer/lib"],
     ["renderer/cli", "generators/editor-art", "generators/glyph-atlas", "generators/voice-model"],
     ["measure"],
+    ["hosts/probe-files"],
     ["hosts/vst2-validate", "hosts/vst2-probe", "hosts/clap-probe"],
 ]
 RANK = {unit: i for i, layer in enumerate(LAYERS) for unit in layer}

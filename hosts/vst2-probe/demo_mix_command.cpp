@@ -3,7 +3,7 @@
 // made once, so that both read the same samples).
 #include "measure/demo_mix.h"
 #include "hosts/vst2-probe/probe_command.h"
-#include "hosts/vst2-probe/raw_stereo.h"
+#include "hosts/probe-files/raw_stereo.h"
 
 namespace qprobe {
 

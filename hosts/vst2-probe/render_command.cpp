@@ -13,7 +13,7 @@
 
 #include "hosts/vst2-probe/probe_command.h"
 #include "hosts/vst2-probe/probe_host.h"
-#include "hosts/vst2-probe/raw_stereo.h"
+#include "hosts/probe-files/raw_stereo.h"
 
 namespace qprobe {
 

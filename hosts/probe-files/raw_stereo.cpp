@@ -1,4 +1,4 @@
-#include "hosts/vst2-probe/raw_stereo.h"
+#include "hosts/probe-files/raw_stereo.h"
 
 #include <cstdio>
 
