@@ -22,24 +22,24 @@ bool tSoundFileWriter::Opened(const std::string& what, std::string* error) {
   return true;
 }
 
-bool tSoundFileWriter::OpenFd(int fd, const tSoundFormat& format, std::string* error) {
+SF_INFO tSoundFileWriter::Prepare(const tSoundFormat& format) {
+  channels_ = format.channels;
+  format_ = format.format;
   SF_INFO info{};
   info.format = format.format;
   info.channels = format.channels;
   info.samplerate = format.sampleRate;
-  channels_ = format.channels;
-  format_ = format.format;
+  return info;
+}
+
+bool tSoundFileWriter::OpenFd(int fd, const tSoundFormat& format, std::string* error) {
+  SF_INFO info = Prepare(format);
   file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
   return Opened("output", error);
 }
 
 bool tSoundFileWriter::OpenPath(const std::string& path, const tSoundFormat& format, std::string* error) {
-  SF_INFO info{};
-  info.format = format.format;
-  info.channels = format.channels;
-  info.samplerate = format.sampleRate;
-  channels_ = format.channels;
-  format_ = format.format;
+  SF_INFO info = Prepare(format);
   file_ = sf_open(path.c_str(), SFM_WRITE, &info);
   return Opened(path, error);
 }

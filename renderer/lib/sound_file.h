@@ -11,6 +11,7 @@
 #include "renderer/lib/frame_stream.h"
 
 struct sf_private_tag;
+struct SF_INFO;
 
 namespace qhost {
 
@@ -53,6 +54,8 @@ class tSoundFileWriter final : public tFrameSink {
   bool WriteInt(const int32_t* interleaved, int64_t frames, std::string* error);
 
  private:
+  // The format kept for writing, and libsndfile's description of it.
+  SF_INFO Prepare(const tSoundFormat& format);
   bool Opened(const std::string& what, std::string* error);
 
   sf_private_tag* file_ = nullptr;

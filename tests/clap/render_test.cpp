@@ -22,15 +22,6 @@ struct tChange {
   float value;  // stored (0 ... 1)
 };
 
-tStereo TestSignal(size_t n) {
-  tStereo s = Noise(n, 21, 0.2f);
-  const tStereo centre = Sine(n, 440.0, 0.3);
-  const tStereo side = Sine(n, 1250.0, 0.2, 0.0, 0.0);
-  for (int c = 0; c < 2; ++c)
-    for (size_t i = 0; i < n; ++i) s.ch[c][i] += centre.ch[c][i] + side.ch[c][i];
-  return s;
-}
-
 tStereo RenderVst2(qhost::tHostedEffect& fx, const tStereo& in, size_t block, const std::vector<tChange>& changes) {
   tStereo out(in.size());
   size_t next = 0;
@@ -105,7 +96,7 @@ TEST_F(ClapTest, RendersAsTheVst2PlugInAtAnyBlockSize) {
     for (const tChange& change : c.changes)
       ASSERT_EQ(ValueOfUser(change.index, UserValueOf(change.index, change.value)), change.value)
           << "parameter " << change.index << " does not round-trip: not comparing like with like";
-    const tStereo in = TestSignal(c.length);
+    const tStereo in = CentreAndSideSignal(c.length);
     for (const size_t block : {size_t(1), size_t(64), size_t(333), size_t(512), size_t(4096)}) {
       SCOPED_TRACE(block);
       auto vst = qhost::tHostedEffect::Create(vstLibrary, &error);

@@ -23,15 +23,6 @@ struct tCase {
   tSettings settings;
 };
 
-tStereo TestSignal(size_t n) {
-  tStereo s = Noise(n, 21, 0.2f);
-  const tStereo centre = Sine(n, 440.0, 0.3);
-  const tStereo side = Sine(n, 1250.0, 0.2, 0.0, 0.0);
-  for (int c = 0; c < 2; ++c)
-    for (size_t i = 0; i < n; ++i) s.ch[c][i] += centre.ch[c][i] + side.ch[c][i];
-  return s;
-}
-
 TEST_F(Lv2Test, SameOutputAsTheVst2PlugIn) {
   const tCase cases[] = {
       {"defaults", 44100.0f, {}},
@@ -56,7 +47,7 @@ TEST_F(Lv2Test, SameOutputAsTheVst2PlugIn) {
        {{kIsolate, 1.0f}, {kEnableLifter, 1.0f}, {kGain, 0.25f}, {kLongNodes, 0.5f}}},
       {"centre off, lifter on", 44100.0f, {{kEnableCentre, 0.0f}, {kEnableLifter, 1.0f}}},
   };
-  const tStereo in = TestSignal(8 * 4915 + 333);
+  const tStereo in = CentreAndSideSignal(8 * 4915 + 333);
 
   qhost::tPluginLibrary vstLibrary;
   std::string error;

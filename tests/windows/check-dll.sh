@@ -1,11 +1,13 @@
 #!/bin/sh
-# The DLL's export table lists exactly VSTPluginMain and main, its import table
-# names only libraries every Windows has (the runtimes are linked in), and its
-# code has no fused multiply-add (the engine rounds every product, as on Linux).
-# Usage: check-dll.sh OBJDUMP DLL
+# A plug-in DLL's export table lists exactly its format's entry points (by default
+# VST 2's VSTPluginMain and main), its import table names only libraries every
+# Windows has (the runtimes are linked in), and its code has no fused multiply-add
+# (the engine rounds every product, as on Linux).
+# Usage: check-dll.sh OBJDUMP DLL ["EXPORTS"]   (EXPORTS sorted, space-separated)
 set -u
 objdump=$1
 dll=$2
+want="${3:-VSTPluginMain main} "
 table=$("$objdump" -p "$dll") || exit 1
 exports=$(printf '%s\n' "$table" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n '2,$s/^.*\] //p' |
   LC_ALL=C sort | tr '\n' ' ')
@@ -13,8 +15,8 @@ imports=$(printf '%s\n' "$table" | sed -n 's/^.*DLL Name: //p' | LC_ALL=C sort |
 echo "exports: $exports"
 echo "imports: $imports"
 status=0
-if [ "$exports" != "VSTPluginMain main " ]; then
-  echo "FAIL: the exports must be VSTPluginMain and main only" >&2
+if [ "$exports" != "$want" ]; then
+  echo "FAIL: the exports must be ${want}only" >&2
   status=1
 fi
 for lib in $imports; do
