@@ -29,14 +29,19 @@ std::string Narrow(const char16_t* s, int limit = 128) {
   return out;
 }
 
-std::string Hex(const char* bytes) {
-  std::string out;
-  char two[3];
-  for (int i = 0; i < 16; ++i) {
-    std::snprintf(two, sizeof two, "%02X", unsigned(static_cast<unsigned char>(bytes[i])));
-    out += two;
-  }
-  return out;
+// A class id as hosts write it: its four words, whatever the system's byte order.
+std::string Words(const char* id) {
+  const auto* b = reinterpret_cast<const unsigned char*>(id);
+  auto big = [b](int at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; };
+#if defined(_WIN32)
+  const uint32_t a = uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+  const uint32_t w = uint32_t(b[5]) << 24 | uint32_t(b[4]) << 16 | uint32_t(b[7]) << 8 | b[6];
+#else
+  const uint32_t a = big(0), w = big(4);
+#endif
+  char text[40];
+  std::snprintf(text, sizeof text, "%08X%08X%08X%08X", unsigned(a), unsigned(w), unsigned(big(8)), unsigned(big(12)));
+  return text;
 }
 
 // The instance as a host holds it.
@@ -93,7 +98,7 @@ int Info(IPluginFactory* factory) {
     auto* f2 = static_cast<IPluginFactory2*>(object);
     tClassInfo2 c{};
     f2->getClassInfo2(0, &c);
-    std::printf("class %s|%s|%s|%d|%u|%s|%s|%s|%s\n", Hex(c.cid).c_str(), c.category, c.name, c.cardinality,
+    std::printf("class %s|%s|%s|%d|%u|%s|%s|%s|%s\n", Words(c.cid).c_str(), c.category, c.name, c.cardinality,
                 c.classFlags, c.subCategories, c.vendor, c.version, c.sdkVersion);
     f2->release();
   }
