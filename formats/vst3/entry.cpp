@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "formats/vst3/class_id.h"
 #include "formats/vst3/quellar_vst3.h"
 #include "formats/vst3/vst3_abi.h"
 #include "platform/os/fpu_guard.h"
@@ -19,8 +20,6 @@ namespace quellar::vst3 {
 
 namespace {
 
-// The effect's class id, as four words (the same class on every system).
-constexpr tUid kEffectClass = MakeTuid(0xAA2765F8, 0xEFCE4B90, 0xBE6D3696, 0x84DD50D6);
 constexpr const char* kVendor = "Quellar Audio";
 constexpr const char* kName = "Quellar";
 constexpr const char* kSubCategories = "Fx|Spatial";
