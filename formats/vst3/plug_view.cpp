@@ -97,6 +97,7 @@ tResult TPlugView::getSize(tViewRect* size) {
 tResult TPlugView::onSize(tViewRect* newSize) { return newSize ? kResultOk : kInvalidArgument; }
 
 tResult TPlugView::checkSizeConstraint(tViewRect* rect) {
+  os::tFpuGuard guard;
   if (!rect) return kInvalidArgument;
   tViewRect size{};
   if (getSize(&size) != kResultOk) return kInternalError;
@@ -106,6 +107,7 @@ tResult TPlugView::checkSizeConstraint(tViewRect* rect) {
 }
 
 tResult TPlugView::setFrame(IPlugFrame* frame) {
+  os::tFpuGuard guard;
   StopTimer();
   if (runLoop_) {
     runLoop_->release();

@@ -62,11 +62,13 @@ uint32_t TQuellarVst3::release() {
 // Host quirk: a single-component effect is initialised (and terminated) once as
 // component and once more as controller by some hosts; both calls are counted.
 tResult TQuellarVst3::initialize(IUnknownBase*) {
+  os::tFpuGuard guard;
   ++initialized_;
   return kResultOk;
 }
 
 tResult TQuellarVst3::terminate() {
+  os::tFpuGuard guard;
   if (initialized_ > 0) --initialized_;
   if (initialized_ == 0 && handler_) {
     handler_->release();
@@ -85,6 +87,7 @@ int32_t TQuellarVst3::getBusCount(int32_t type, int32_t direction) {
 }
 
 tResult TQuellarVst3::getBusInfo(int32_t type, int32_t direction, int32_t index, tBusInfo& bus) {
+  os::tFpuGuard guard;
   if (type != kMediaAudio || index != 0 || (direction != kDirectionInput && direction != kDirectionOutput))
     return kInvalidArgument;
   std::memset(&bus, 0, sizeof bus);

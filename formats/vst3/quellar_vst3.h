@@ -11,8 +11,10 @@
 //
 // Real time: process allocates nothing, locks nothing and never blocks; host
 // blocks longer than the scratch are cut into pieces (the core's output does
-// not depend on how blocks are cut). Every entry runs under the FPU guard and
-// lets no exception out.
+// not depend on how blocks are cut). Every entry that computes, allocates or
+// calls into the core, the editor or the host runs under the FPU guard (those
+// that only count references or answer constants need none), and none lets an
+// exception out.
 #pragma once
 
 #include <array>

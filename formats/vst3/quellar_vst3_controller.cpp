@@ -14,6 +14,7 @@ namespace quellar::vst3 {
 int32_t TQuellarVst3::getParameterCount() { return kVst3ParameterCount; }
 
 tResult TQuellarVst3::getParameterInfo(int32_t index, tParameterInfo& info) {
+  os::tFpuGuard guard;
   return ParameterInfoOf(index, info) ? kResultOk : kInvalidArgument;
 }
 
@@ -56,6 +57,7 @@ tParamValue TQuellarVst3::plainParamToNormalized(tParamId id, tParamValue plain)
 }
 
 tParamValue TQuellarVst3::getParamNormalized(tParamId id) {
+  os::tFpuGuard guard;
   const auto index = IndexOfId(id);
   if (!index) return 0.0;
   if (*index == kParameterCount) return bypass_.load() ? 1.0 : 0.0;
@@ -73,6 +75,7 @@ tResult TQuellarVst3::setParamNormalized(tParamId id, tParamValue value) {
 }
 
 tResult TQuellarVst3::setComponentHandler(IComponentHandler* handler) {
+  os::tFpuGuard guard;
   if (handler == handler_) return kResultOk;
   if (handler) handler->addRef();
   if (handler_) handler_->release();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/parameter_table.h"
+#include "platform/os/fpu_guard.h"
 #include "renderer/lib/hosted_effect.h"
 #include "renderer/lib/plugin_library.h"
 #include "vst3_host.h"
@@ -157,6 +158,39 @@ TEST_F(Vst3Render, BlocksWithoutAudioStillCarryChanges) {
   points.Add(kGain, 0, 0.9);
   EXPECT_EQ(fx->Process(nullptr, nullptr, 0, &points), kResultOk);
   EXPECT_EQ(fx->controller->getParamNormalized(kGain), double(0.9f));
+}
+
+}  // namespace
+}  // namespace vst3test
+
+namespace vst3test {
+namespace {
+
+// Hosts call with their own floating-point state (another rounding, the x87 unit
+// at 53 bits, no flushing of denormals): every entry works in its own and gives
+// the host's back untouched, so the output and the texts do not depend on it.
+TEST_F(Vst3Render, OutputAndTextsDoNotDependOnTheHostsFpuState) {
+  const tStereo in = TestSignal(3 * 4096);
+  auto render = [&](bool oddState, std::string* text) {
+    auto fx = Create();
+    fx->Start(44100.0, 512);
+    const quellar::os::tFpuState saved = quellar::os::CurrentFpuState();
+    const quellar::os::tFpuState odd{0x7F80 & ~0x8040u, 0x0E7F};  // toward zero, no FTZ/DAZ; x87 53 bits, toward zero
+    if (oddState) quellar::os::SetFpuState(odd);
+    const tStereo out = RenderVst3(*fx, in, 500, {{0, kIsolate, 1.0f}, {1000, kGain, 0.7f}});
+    *text = fx->Text(kTrackLow, 0.37) + " " + fx->Text(kGain, 0.61);
+    const quellar::os::tFpuState after = quellar::os::CurrentFpuState();
+    quellar::os::SetFpuState(saved);
+    if (oddState) {
+      EXPECT_EQ(after, odd) << "the host's state comes back";
+    }
+    return out;
+  };
+  std::string plainText, oddText;
+  const tStereo plain = render(false, &plainText);
+  const tStereo odd = render(true, &oddText);
+  EXPECT_EQ(Differing(plain, odd, 0, in.size()), 0u);
+  EXPECT_EQ(plainText, oddText);
 }
 
 }  // namespace
