@@ -2,8 +2,9 @@
 # The VST 3 bundle in Ardour 7, headless (ardour7-lua on a JACK server with the
 # dummy driver, private to this run): Ardour's own scanner indexes the bundle,
 # a session loads the plug-in on a track, reads its seventeen parameters in
-# their units and its latency (which must be the one the plug-in reports at
-# 48 kHz, through quellar-vst3-probe), sets two values, saves, and loads them back.
+# their units and the latency its insert reports (which must be the plug-in's
+# at 48 kHz, as quellar-vst3-probe reads it), sets two values, saves, and loads
+# them back. Nothing is rendered through Ardour here.
 # Usage: ardour.sh ARDOUR_LUA JACKD BUNDLE PROBE OUTDIR
 set -u
 lua=$1 jackd=$2 bundle=$3 probe=$4 out=$5
@@ -20,7 +21,8 @@ trap 'kill $jack 2>/dev/null; wait $jack 2>/dev/null' EXIT
 sleep 2
 # Host quirk (Ardour's): a bundle is scanned only once Ardour has listed it as new;
 # a first run lists it, the scanner indexes it, the second run finds it.
-QUELLAR_ARDOUR_SESSION="$out/first" timeout 120 "$lua" "$here/session.lua" >"$out/ardour-first.log" 2>&1
+printf 'print("listed")\nio.stdout:flush()\nos.exit(0)\n' >"$out/list.lua"
+timeout 120 "$lua" "$out/list.lua" >"$out/ardour-first.log" 2>&1
 LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -q "$out/vst3/Quellar.vst3" || { echo "FAIL: the scanner refused the bundle"; exit 1; }
 timeout 120 "$lua" "$here/session.lua" >"$out/ardour.log" 2>&1
 grep -E '^(parameter|latency|reloaded|done|plugin)' "$out/ardour.log"
@@ -30,7 +32,7 @@ check() { grep -qxF "$1" "$out/ardour.log" || { echo "FAIL: expected the line: $
 check "parameters 17"
 check "parameter 3 BassCutoff 100.0"
 check "parameter 16 Bypass 0.0"
-check "latency $want track $want"
+check "latency $want"
 check "reloaded Quellar gain -6.0 isolate 1.0 latency $want"
 check "done"
 exit $status

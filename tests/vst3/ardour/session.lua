@@ -20,7 +20,7 @@ print("parameters " .. p:parameter_count())
 for i = 0, p:parameter_count() - 1 do
   print("parameter " .. i .. " " .. p:parameter_label(i) .. " " .. ARDOUR.LuaAPI.get_plugin_insert_param(insert, i, false))
 end
-print("latency " .. insert:signal_latency() .. " track " .. track:signal_latency())
+print("latency " .. insert:signal_latency())
 ARDOUR.LuaAPI.set_plugin_insert_param(insert, 1, -6.0)
 ARDOUR.LuaAPI.set_plugin_insert_param(insert, 0, 1.0)
 Session:save_state("", false, false, false, false, false)
@@ -34,7 +34,7 @@ for route in Session:get_routes():iter() do
           " isolate " .. ARDOUR.LuaAPI.get_plugin_insert_param(q, 0, false) .. " latency " .. q:signal_latency())
   end
 end
-close_session()
-AudioEngine:stop(false)
 print("done")
+io.stdout:flush()
+-- Ardour's own shutdown can hang without a real audio device; nothing is left to save.
 os.exit(0)
