@@ -1,7 +1,8 @@
 # The Windows build, cross-compiled on Linux with cmake/mingw-w64-x86_64.cmake
-# (scripts/build-windows.sh): the plug-in QuellarV20.dll and quellar-probe.exe,
-# the small host its tests run under Wine. Nothing of the Linux build's
-# libraries is used here: no LV2, X11, FreeType, FFmpeg or libsndfile.
+# (scripts/build-windows.sh): the plug-ins QuellarV20.dll and Quellar.vst3, and
+# quellar-probe.exe and quellar-vst3-probe.exe, the small hosts their tests run
+# under Wine. Nothing of the Linux build's libraries is used here: no LV2, X11,
+# FreeType, FFmpeg or libsndfile.
 include_guard(GLOBAL)
 
 # Build-time tools run on the build machine, so they come from a Linux build tree
@@ -21,12 +22,15 @@ add_subdirectory(engine)
 add_subdirectory(core)
 add_subdirectory(editor)
 add_subdirectory(formats/vst2)
+add_subdirectory(formats/vst3)
 add_subdirectory(renderer/lib)
 add_subdirectory(hosts/probe-files)
 add_subdirectory(hosts/vst2-probe)
 add_subdirectory(formats/clap)
 add_subdirectory(hosts/clap-probe)
+add_subdirectory(hosts/vst3-probe)
 if(QUELLAR_TESTS)
   enable_testing()
   add_subdirectory(tests/windows)
+  add_subdirectory(tests/vst3/windows)
 endif()

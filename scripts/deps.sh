@@ -16,6 +16,7 @@
 #            LV2 bundle is tried in: lilv-utils (lv2info, lv2apply), sordi (for
 #            lv2_validate), jalv and jackd2 (the audio server jalv runs on; jalv also loads the presets),
 #            qtractor (whose headless plug-in scanner loads the CLAP plug-in),
+#            ardour (Ardour 7, headless through ardour7-lua on jackd2, loads the VST 3 bundle),
 #            and for the Windows plug-in g++-mingw-w64-x86-64 (the cross compiler) with wine and wine64
 #            (its tests run under Wine), and python3-torch, python3-numpy, python3-soundfile and
 #            libopenblas0-pthread for the voice training's quick end-to-end run. The tests and
@@ -38,7 +39,7 @@ REQUIRED="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev \
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev lv2-dev xvfb xauth"
 OPTIONAL=""
 [ "${1:-}" = "--tests" ] && OPTIONAL="libfreetype-dev fonts-liberation2 clang-22 libclang-rt-22-dev dpf-plugins-vst \
-  libfftw3-dev lilv-utils sordi jalv jackd2 qtractor g++-mingw-w64-x86-64 wine wine64 \
+  libfftw3-dev lilv-utils sordi jalv jackd2 qtractor ardour g++-mingw-w64-x86-64 wine wine64 \
   python3-torch python3-numpy python3-soundfile libopenblas0-pthread"
 [ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg time"
 [ "${1:-}" = "--mixes" ] && OPTIONAL="ktuberling-data wesnoth-1.16-music time"

@@ -25,7 +25,7 @@ LAYERS = [
     ["renderer/cli", "generators/editor-art", "generators/glyph-atlas", "generators/voice-model"],
     ["measure"],
     ["hosts/probe-files"],
-    ["hosts/vst2-validate", "hosts/vst2-probe", "hosts/clap-probe"],
+    ["hosts/vst2-validate", "hosts/vst2-probe", "hosts/clap-probe", "hosts/vst3-probe"],
 ]
 RANK = {unit: i for i, layer in enumerate(LAYERS) for unit in layer}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
