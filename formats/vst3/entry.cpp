@@ -31,6 +31,16 @@ void CopyText(char* to, size_t size, const char* from) {
   to[size - 1] = 0;
 }
 
+// What both class-info records start with (the second one adds to the first).
+template <class tInfo>
+void FillClassInfo(tInfo* info) {
+  std::memset(info, 0, sizeof *info);
+  std::memcpy(info->cid, kEffectClass.bytes, 16);
+  info->cardinality = kManyInstances;
+  CopyText(info->category, sizeof info->category, kAudioEffectClass);
+  CopyText(info->name, sizeof info->name, kName);
+}
+
 class TFactory final : public IPluginFactory2 {
  public:
   tResult QUELLAR_VST3_CALL queryInterface(const char* iid, void** object) override {
@@ -59,21 +69,13 @@ class TFactory final : public IPluginFactory2 {
 
   tResult QUELLAR_VST3_CALL getClassInfo(int32_t index, tClassInfo* info) override {
     if (index != 0 || !info) return kInvalidArgument;
-    std::memset(info, 0, sizeof *info);
-    std::memcpy(info->cid, kEffectClass.bytes, 16);
-    info->cardinality = kManyInstances;
-    CopyText(info->category, sizeof info->category, kAudioEffectClass);
-    CopyText(info->name, sizeof info->name, kName);
+    FillClassInfo(info);
     return kResultOk;
   }
 
   tResult QUELLAR_VST3_CALL getClassInfo2(int32_t index, tClassInfo2* info) override {
     if (index != 0 || !info) return kInvalidArgument;
-    std::memset(info, 0, sizeof *info);
-    std::memcpy(info->cid, kEffectClass.bytes, 16);
-    info->cardinality = kManyInstances;
-    CopyText(info->category, sizeof info->category, kAudioEffectClass);
-    CopyText(info->name, sizeof info->name, kName);
+    FillClassInfo(info);
     info->classFlags = 0;  // not distributable: processor and controller are one object
     CopyText(info->subCategories, sizeof info->subCategories, kSubCategories);
     CopyText(info->vendor, sizeof info->vendor, kVendor);

@@ -148,4 +148,47 @@ class tHandler final : public tHostObject<IComponentHandler> {
   const tUid& Iid() const override { return kIidComponentHandler; }
 };
 
+// One instance as a host holds it: the component, its processor and its controller
+// (asked of the component), initialised, with our handler; released in the order
+// hosts release them.
+struct tHeldInstance {
+  tHeldInstance() = default;
+  tHeldInstance(const tHeldInstance&) = delete;
+  tHeldInstance& operator=(const tHeldInstance&) = delete;
+  ~tHeldInstance() {
+    if (active) component->setActive(0);
+    if (controller) {
+      controller->setComponentHandler(nullptr);
+      controller->terminate();
+      controller->release();
+    }
+    if (processor) processor->release();
+    if (component) {
+      component->terminate();
+      component->release();
+    }
+  }
+  // The class `cid` (16 bytes) of the factory; false when any of the three is missing.
+  bool Create(IPluginFactory* factory, const char* cid) {
+    void* object = nullptr;
+    if (factory->createInstance(cid, kIidComponent.bytes, &object) != kResultOk) return false;
+    component = static_cast<IComponent*>(object);
+    if (component->queryInterface(kIidAudioProcessor.bytes, &object) == kResultOk)
+      processor = static_cast<IAudioProcessor*>(object);
+    if (component->queryInterface(kIidEditController.bytes, &object) == kResultOk)
+      controller = static_cast<IEditController*>(object);
+    if (!processor || !controller) return false;
+    component->initialize(nullptr);
+    controller->initialize(nullptr);
+    controller->setComponentHandler(&handler);
+    return true;
+  }
+
+  IComponent* component = nullptr;
+  IAudioProcessor* processor = nullptr;
+  IEditController* controller = nullptr;
+  tHandler handler;
+  bool active = false;
+};
+
 }  // namespace qhost::vst3

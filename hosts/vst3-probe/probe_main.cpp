@@ -45,40 +45,10 @@ std::string Words(const char* id) {
 }
 
 // The instance as a host holds it.
-struct tHeld {
-  IComponent* component = nullptr;
-  IAudioProcessor* processor = nullptr;
-  IEditController* controller = nullptr;
-  tHandler handler;
-
+struct tHeld : tHeldInstance {
   bool Create(IPluginFactory* factory) {
     tClassInfo info{};
-    void* object = nullptr;
-    if (factory->getClassInfo(0, &info) != kResultOk ||
-        factory->createInstance(info.cid, kIidComponent.bytes, &object) != kResultOk)
-      return false;
-    component = static_cast<IComponent*>(object);
-    if (component->queryInterface(kIidAudioProcessor.bytes, &object) == kResultOk)
-      processor = static_cast<IAudioProcessor*>(object);
-    if (component->queryInterface(kIidEditController.bytes, &object) == kResultOk)
-      controller = static_cast<IEditController*>(object);
-    if (!processor || !controller) return false;
-    component->initialize(nullptr);
-    controller->initialize(nullptr);
-    controller->setComponentHandler(&handler);
-    return true;
-  }
-  ~tHeld() {
-    if (controller) {
-      controller->setComponentHandler(nullptr);
-      controller->terminate();
-      controller->release();
-    }
-    if (processor) processor->release();
-    if (component) {
-      component->terminate();
-      component->release();
-    }
+    return factory->getClassInfo(0, &info) == kResultOk && tHeldInstance::Create(factory, info.cid);
   }
   bool Setup(double rate, int32_t block) {
     tSpeakerArrangement in = kArrangementStereo, out = kArrangementStereo;

@@ -72,11 +72,11 @@ inline tStereo Noise(size_t n, uint32_t seed, float amp = 0.3f) {
   return s;
 }
 
-// Noise with a centred 440 Hz tone and a left-only 1250 Hz tone: centre, side and
+// Noise with a centred tone and a left-only 1250 Hz tone: centre, side and
 // everything between, for renders compared bit for bit across formats.
-inline tStereo CentreAndSideSignal(size_t n) {
-  tStereo s = Noise(n, 21, 0.2f);
-  const tStereo centre = Sine(n, 440.0, 0.3);
+inline tStereo CentreAndSideSignal(size_t n, uint32_t seed = 21, double centreHz = 440.0) {
+  tStereo s = Noise(n, seed, 0.2f);
+  const tStereo centre = Sine(n, centreHz, 0.3);
   const tStereo side = Sine(n, 1250.0, 0.2, 0.0, 0.0);
   for (int c = 0; c < 2; ++c)
     for (size_t i = 0; i < n; ++i) s.ch[c][i] += centre.ch[c][i] + side.ch[c][i];

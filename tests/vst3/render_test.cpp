@@ -24,14 +24,7 @@ struct tChange {
   float value;
 };
 
-tStereo TestSignal(size_t n) {
-  tStereo s = Noise(n, 33, 0.2f);
-  const tStereo centre = Sine(n, 330.0, 0.3);
-  const tStereo side = Sine(n, 1250.0, 0.2, 0.0, 0.0);
-  for (int c = 0; c < 2; ++c)
-    for (size_t i = 0; i < n; ++i) s.ch[c][i] += centre.ch[c][i] + side.ch[c][i];
-  return s;
-}
+tStereo TestSignal(size_t n) { return CentreAndSideSignal(n, 33, 330.0); }
 
 tStereo RenderVst3(tInstance& fx, const tStereo& in, int block, const std::vector<tChange>& changes) {
   tStereo out(in.size());

@@ -61,37 +61,12 @@ class tLibrary {
 };
 
 // One instance as a host holds it: the component, its processor and its controller.
-class tInstance {
+class tInstance : public tHeldInstance {
  public:
   explicit tInstance(const tLibrary& library) {
-    void* object = nullptr;
     const std::string cid = library.ClassId();
-    if (cid.size() != 16 || library.Factory()->createInstance(cid.data(), kIidComponent.bytes, &object) != kResultOk)
-      return;
-    component = static_cast<IComponent*>(object);
-    if (component->queryInterface(kIidAudioProcessor.bytes, &object) == kResultOk)
-      processor = static_cast<IAudioProcessor*>(object);
-    if (component->queryInterface(kIidEditController.bytes, &object) == kResultOk)
-      controller = static_cast<IEditController*>(object);
-    component->initialize(nullptr);
-    controller->initialize(nullptr);
-    controller->setComponentHandler(&handler);
+    if (cid.size() == 16) Create(library.Factory(), cid.data());
   }
-  ~tInstance() {
-    if (active) component->setActive(0);
-    if (controller) {
-      controller->setComponentHandler(nullptr);
-      controller->terminate();
-      controller->release();
-    }
-    if (processor) processor->release();
-    if (component) {
-      component->terminate();
-      component->release();
-    }
-  }
-  tInstance(const tInstance&) = delete;
-  tInstance& operator=(const tInstance&) = delete;
   explicit operator bool() const { return component && processor && controller; }
 
   // Sets up at the rate, stereo, and activates.
@@ -139,12 +114,6 @@ class tInstance {
     for (int i = 0; i < 128 && text[i]; ++i) s.push_back(static_cast<char>(text[i]));
     return s;
   }
-
-  IComponent* component = nullptr;
-  IAudioProcessor* processor = nullptr;
-  IEditController* controller = nullptr;
-  tHandler handler;
-  bool active = false;
 };
 
 class Vst3Test : public ::testing::Test {
