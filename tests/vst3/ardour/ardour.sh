@@ -17,6 +17,10 @@ scanner=$(ls /usr/lib/ardour*/ardour-vst3-scanner 2>/dev/null | head -n 1)
 [ -n "$scanner" ] || { echo "Skipped: Ardour's VST 3 scanner not found"; exit 77; }
 rm -rf "$out" && mkdir -p "$out/vst3" "$out/home" || exit 1
 cp -r "$bundle" "$out/vst3/" || exit 1
+# Host quirk (Ardour's): its index of a plug-in counts as stale unless it is newer
+# than the module, to the second; the copy is dated back so that the scan that
+# follows within the same second counts.
+find "$out/vst3" -exec touch -d '1 minute ago' {} + || exit 1
 # Ardour's per-user folders are named by its major version, as its Lua binary is.
 config="$out/home/.config/$(basename "$lua" | sed 's/-lua$//')"
 mkdir -p "$config/scripts" "$config/export" &&
