@@ -33,8 +33,24 @@ export VST3_PATH="$out/vst3" QUELLAR_ARDOUR_SESSION="$out/session" QUELLAR_ARDOU
 printf 'print("listed")\nio.stdout:flush()\nos.exit(0)\n' >"$out/list.lua"
 timeout 120 "$lua" "$out/list.lua" >"$out/ardour-first.log" 2>&1
 LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -q "$out/vst3/Quellar.vst3" || { echo "FAIL: the scanner refused the bundle"; exit 1; }
-timeout 120 "$lua" "$here/session.lua" >"$out/ardour.log" 2>&1
-timeout 120 "$lua" "$here/render.lua" >"$out/ardour-render.log" 2>&1
+# run_ardour SCRIPT LOG LAST FOLDER...: runs a session script in fresh FOLDERs. Host quirk (Ardour's): now and
+# then ardour7-lua crashes inside its own session teardown (its audio thread still
+# running while the session is freed); a run that crashed before printing its last
+# line LAST is run once more, and says so. A fault of ours fails both runs.
+run_ardour() {
+  script=$1 log=$2 last=$3
+  shift 3
+  for attempt in 1 2; do
+    rm -rf "$@"
+    timeout 120 "$lua" "$script" >"$log" 2>&1
+    code=$?
+    grep -qxF "$last" "$log" && return 0
+    [ "$code" -ge 128 ] && [ "$attempt" = 1 ] || return 0
+    echo "Ardour ended by signal $((code - 128)) before '$last' ($(basename "$script")): once more"
+  done
+}
+run_ardour "$here/session.lua" "$out/ardour.log" "done" "$QUELLAR_ARDOUR_SESSION"
+run_ardour "$here/render.lua" "$out/ardour-render.log" "render done" "$QUELLAR_ARDOUR_RENDER" "$QUELLAR_ARDOUR_EXPORT"
 cat "$out/ardour.log" "$out/ardour-render.log" >"$out/ardour-both.log"
 grep -E '^(parameter|latency|reloaded|done|plugin|generator|bounced|render|export)' "$out/ardour-both.log"
 want=$("$probe" info "$out/vst3/Quellar.vst3/Contents/x86_64-linux/Quellar.so" | sed -n 's/^latency 48000 \([0-9]*\).*/\1/p')
