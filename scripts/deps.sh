@@ -16,10 +16,11 @@
 #            LV2 bundle is tried in: lilv-utils (lv2info, lv2apply), sordi (for
 #            lv2_validate), jalv and jackd2 (the audio server jalv runs on; jalv also loads the presets),
 #            qtractor (whose headless plug-in scanner loads the CLAP plug-in),
-#            ardour (Ardour 7, headless through ardour7-lua on jackd2, loads the VST 3 bundle),
+#            ardour (Ardour 7, headless through ardour7-lua, loads and renders through the VST 3 bundle),
 #            and for the Windows plug-in g++-mingw-w64-x86-64 (the cross compiler) with wine and wine64
 #            (its tests run under Wine), and python3-torch, python3-numpy, python3-soundfile and
-#            libopenblas0-pthread for the voice training's quick end-to-end run. The tests and
+#            libopenblas0-pthread for the voice training's quick end-to-end run (numpy and
+#            soundfile also measure what Ardour renders through the VST 3 bundle). The tests and
 #            benchmarks that need them are skipped, and say so,
 #            when they are missing.
 #   --mixes  also the recordings scripts/preset-mixes.sh and scripts/hq-mixes.sh mix:

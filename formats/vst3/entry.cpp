@@ -6,6 +6,7 @@
 #include <new>
 
 #include "formats/vst3/class_id.h"
+#include "formats/vst3/identity.h"
 #include "formats/vst3/quellar_vst3.h"
 #include "formats/vst3/vst3_abi.h"
 #include "platform/os/fpu_guard.h"
@@ -20,12 +21,6 @@ namespace quellar::vst3 {
 
 namespace {
 
-constexpr const char* kVendor = "Quellar Audio";
-constexpr const char* kName = "Quellar";
-constexpr const char* kSubCategories = "Fx|Spatial";
-constexpr const char* kVersion = "2.0.0";
-constexpr const char* kFormatVersion = "VST 3.7.0";
-
 void CopyText(char* to, size_t size, const char* from) {
   std::strncpy(to, from, size - 1);
   to[size - 1] = 0;
@@ -38,7 +33,7 @@ void FillClassInfo(tInfo* info) {
   std::memcpy(info->cid, kEffectClass.bytes, 16);
   info->cardinality = kManyInstances;
   CopyText(info->category, sizeof info->category, kAudioEffectClass);
-  CopyText(info->name, sizeof info->name, kName);
+  CopyText(info->name, sizeof info->name, kModuleName);
 }
 
 class TFactory final : public IPluginFactory2 {
@@ -58,10 +53,10 @@ class TFactory final : public IPluginFactory2 {
   tResult QUELLAR_VST3_CALL getFactoryInfo(tFactoryInfo* info) override {
     if (!info) return kInvalidArgument;
     std::memset(info, 0, sizeof *info);
-    CopyText(info->vendor, sizeof info->vendor, kVendor);
-    CopyText(info->url, sizeof info->url, "https://quellar.invalid");
-    CopyText(info->email, sizeof info->email, "info@quellar.invalid");
-    info->flags = kFactoryUnicode;
+    CopyText(info->vendor, sizeof info->vendor, kModuleVendor);
+    CopyText(info->url, sizeof info->url, kModuleUrl);
+    CopyText(info->email, sizeof info->email, kModuleEmail);
+    info->flags = kModuleFactoryFlags;
     return kResultOk;
   }
 
@@ -76,11 +71,11 @@ class TFactory final : public IPluginFactory2 {
   tResult QUELLAR_VST3_CALL getClassInfo2(int32_t index, tClassInfo2* info) override {
     if (index != 0 || !info) return kInvalidArgument;
     FillClassInfo(info);
-    info->classFlags = 0;  // not distributable: processor and controller are one object
-    CopyText(info->subCategories, sizeof info->subCategories, kSubCategories);
-    CopyText(info->vendor, sizeof info->vendor, kVendor);
-    CopyText(info->version, sizeof info->version, kVersion);
-    CopyText(info->sdkVersion, sizeof info->sdkVersion, kFormatVersion);
+    info->classFlags = kModuleClassFlags;
+    CopyText(info->subCategories, sizeof info->subCategories, kModuleSubCategories);
+    CopyText(info->vendor, sizeof info->vendor, kModuleVendor);
+    CopyText(info->version, sizeof info->version, kModuleVersion);
+    CopyText(info->sdkVersion, sizeof info->sdkVersion, kModuleFormatVersion);
     return kResultOk;
   }
 

@@ -121,7 +121,7 @@ enum : int32_t {  // IComponentHandler::restartComponent flags
   kRestartLatencyChanged = 1 << 3,
 };
 enum : int32_t { kSeekSet = 0, kSeekCurrent = 1, kSeekEnd = 2 };
-enum : int32_t { kFactoryUnicode = 1 << 4 };
+enum : int32_t { kFactoryClassesDiscardable = 1 << 0, kFactoryComponentNonDiscardable = 1 << 3, kFactoryUnicode = 1 << 4 };
 inline constexpr int32_t kManyInstances = 0x7FFFFFFF;
 inline constexpr const char* kAudioEffectClass = "Audio Module Class";
 inline constexpr const char* kEditorViewType = "editor";

@@ -1,7 +1,9 @@
 -- Run by ardour7-lua (ardour.sh): the VST 3 plug-in on a track of a new session
 -- at 48 kHz, a gain and the mode set through the host, the session saved, closed
 -- and loaded again. Prints what the host reports at each step.
-AudioEngine:set_backend("JACK", "", "")
+local backend = AudioEngine:set_backend("None (Dummy)", "", "")
+backend:set_sample_rate(48000)
+backend:set_buffer_size(1024)
 AudioEngine:start(false)
 local dir = os.getenv("QUELLAR_ARDOUR_SESSION")
 create_session(dir, "vst3", 48000)
