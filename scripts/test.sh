@@ -53,13 +53,15 @@ run_tests build
 if [ -n "${QUELLAR_QUICK:-}" ]; then summary; exit 0; fi
 
 stage "the address and undefined-behaviour sanitizers"
-build build-asan -DQUELLAR_WERROR=ON -DQUELLAR_SANITIZE=address,undefined -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
+build build-asan -DQUELLAR_WERROR=ON -DQUELLAR_SANITIZE=address,undefined -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF \
+  -DQUELLAR_LINE_TABLES_ONLY=ON
 export ASAN_OPTIONS=detect_leaks=1
 run_tests build-asan -L 'sanitize|host|x11'
 unset ASAN_OPTIONS
 
 stage "the thread sanitizer"
-build build-tsan -DQUELLAR_WERROR=ON -DQUELLAR_SANITIZE=thread -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF
+build build-tsan -DQUELLAR_WERROR=ON -DQUELLAR_SANITIZE=thread -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=OFF \
+  -DQUELLAR_LINE_TABLES_ONLY=ON
 export TSAN_OPTIONS=halt_on_error=1
 run_tests build-tsan -L 'host|threads'
 unset TSAN_OPTIONS
@@ -67,7 +69,7 @@ unset TSAN_OPTIONS
 if command -v clang-22 >/dev/null 2>&1 && command -v clang++-22 >/dev/null 2>&1; then
   stage "Clang"
   build build-clang -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 -DQUELLAR_WERROR=ON \
-    -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON
+    -DQUELLAR_TESTS=ON -DQUELLAR_BENCH=ON -DQUELLAR_LINE_TABLES_ONLY=ON
   run_tests build-clang -LE 'x11|validator'
 else
   echo "Skipped: the Clang build and its tests: clang-22 not installed (apt-get install clang-22)" | tee -a "$skipped"
@@ -76,7 +78,7 @@ fi
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1 &&
   [ -x /usr/lib/wine/wine64 ]; then
   stage "Windows"
-  teed "$skipped.log" scripts/build-windows.sh build-win -DQUELLAR_WERROR=ON -DQUELLAR_TESTS=ON || exit 1
+  teed "$skipped.log" scripts/build-windows.sh build-win -DQUELLAR_WERROR=ON -DQUELLAR_TESTS=ON -DQUELLAR_LINE_TABLES_ONLY=ON || exit 1
   grep -E '^Skipped' "$skipped.log" >>"$skipped" || true
   run_tests build-win
 else
