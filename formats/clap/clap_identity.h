@@ -4,12 +4,13 @@
 #pragma once
 
 #include "formats/clap/clap_abi.h"
+#include "core/product.h"
 
 namespace quellar::clap {
 
 inline constexpr char kPluginId[] = "org.example.quellar.quellar";
-inline constexpr char kPluginName[] = "Quellar";
-inline constexpr char kPluginVendor[] = "Quellar Audio";
+inline constexpr const char* kPluginName = kProductName;
+inline constexpr const char* kPluginVendor = kVendorName;
 inline constexpr char kPluginVersion[] = "2.0";
 inline constexpr char kPluginUrl[] = "http://quellar.example.org/plugins/quellar";
 

@@ -1,4 +1,5 @@
 #include "formats/lv2/ttl_writer.h"
+#include "core/product.h"
 
 #include <charconv>
 #include <cmath>
@@ -150,9 +151,8 @@ std::string PluginTtl(int latencyMaximum) {
   std::string ttl = kPrefixes;
   ttl += Uri(kPluginUri) +
          "\n    a lv2:Plugin , lv2:SpatialPlugin , doap:Project ;\n"
-         "    doap:name \"Quellar\" ;\n"
-         "    doap:maintainer [ foaf:name \"Quellar Audio\" ] ;\n"
-         "    doap:license " +
+         "    doap:name \"" + kProductName + "\" ;\n" + "    doap:maintainer [ foaf:name \"" + kVendorName +
+         "\" ] ;\n" + "    doap:license " +
          Uri(kLicenseUri) + " ;\n" +
          "    rdfs:comment \"Removes or isolates what sits in the centre of a stereo mix.\" ;\n"
          "    lv2:minorVersion 0 ;\n    lv2:microVersion 0 ;\n"

@@ -1,4 +1,5 @@
 #include "formats/vst2/quellar.h"
+#include "core/product.h"
 
 #include <cstring>
 
@@ -44,17 +45,17 @@ void TQuellar::setProgramName(const char* name) {
 void TQuellar::getProgramName(char* text) { std::strcpy(text, ProgramName); }
 
 bool TQuellar::getEffectName(char* text) {
-  std::strcpy(text, "Quellar");
+  std::strcpy(text, kProductName);
   return true;
 }
 
 bool TQuellar::getVendorString(char* text) {
-  std::strcpy(text, "Quellar Audio");
+  std::strcpy(text, kVendorName);
   return true;
 }
 
 bool TQuellar::getProductString(char* text) {
-  std::strcpy(text, "Quellar");
+  std::strcpy(text, kProductName);
   return true;
 }
 

@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "formats/vst3/vst3_abi.h"
+#include "core/product.h"
 
 namespace quellar::vst3 {
 
-inline constexpr char kModuleVendor[] = "Quellar Audio";
+inline constexpr const char* kModuleVendor = kVendorName;
 inline constexpr char kModuleUrl[] = "https://quellar.invalid";
 inline constexpr char kModuleEmail[] = "info@quellar.invalid";
-inline constexpr char kModuleName[] = "Quellar";
+inline constexpr const char* kModuleName = kProductName;
 inline constexpr char kModuleSubCategories[] = "Fx|Spatial";  // '|' between categories, as the factory answers
 inline constexpr char kModuleVersion[] = "2.0.0";
 inline constexpr char kModuleFormatVersion[] = "VST 3.7.0";
