@@ -18,7 +18,7 @@ case "$linux" in /*) ;; *) linux="$PWD/$linux" ;; esac
 
 # What the Linux tree provides: the build-time tools, and for the tests the Linux
 # plug-in and probe the Windows ones are compared with.
-linux_targets="png2cpp"
+linux_targets="png2cpp QuellarVST3ModuleInfo"
 case " $* " in *" -DQUELLAR_TESTS=OFF "*) ;; *) linux_targets="$linux_targets QuellarV20 quellar-probe quellar-render QuellarClap clap-probe QuellarVST3 quellar-vst3-probe" ;; esac
 scripts/build.sh "$linux" -- $linux_targets
 
