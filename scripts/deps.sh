@@ -28,9 +28,13 @@
 #            music, GPL-2+), and time (the CPU time hq-mixes.sh reports).
 #   --train  also what scripts/train-voice-model.sh trains the voice network with:
 #            python3-torch, python3-numpy, python3-soundfile, libopenblas0-pthread (a
-#            fast BLAS for torch; without it training takes ten times as long), ffmpeg
-#            (resampling) and the recordings: ktuberling-data, hedgewars-data,
-#            wesnoth-1.16-music and supertuxkart-data.
+#            fast BLAS for torch; without it training takes ten times as long) and the
+#            recordings (docs/voice-model.md lists each): voices in ktuberling-data,
+#            hedgewars-data, tuxpaint-stamps-default, fillets-ng-data(-cs, -nl),
+#            klettres-data, gcin-voice and megaglest-data; music in wesnoth-1.16-music,
+#            supertuxkart-data, hedgewars-data, widelands-data, unknown-horizons,
+#            openclonk-data, freedroidrpg-data, starfighter-data, xmoto-data,
+#            nexuiz-music, ufoai-music and supertux-data.
 # lv2-dev (the LV2 headers, and lv2_validate) is required, and so are FFmpeg's libraries
 # (libavformat-dev ...), through which quellar-render reads MP3, M4A and the rest.
 # QUELLAR_NO_OPTIONAL=1 installs the required packages only.
@@ -44,8 +48,10 @@ OPTIONAL=""
   python3-torch python3-numpy python3-soundfile libopenblas0-pthread"
 [ "${1:-}" = "--bench" ] && OPTIONAL="libfftw3-dev ffmpeg time"
 [ "${1:-}" = "--mixes" ] && OPTIONAL="ktuberling-data wesnoth-1.16-music time"
-[ "${1:-}" = "--train" ] && OPTIONAL="python3-torch python3-numpy python3-soundfile libopenblas0-pthread ffmpeg \
-  ktuberling-data hedgewars-data wesnoth-1.16-music supertuxkart-data"
+[ "${1:-}" = "--train" ] && OPTIONAL="python3-torch python3-numpy python3-soundfile libopenblas0-pthread \
+  ktuberling-data hedgewars-data tuxpaint-stamps-default fillets-ng-data fillets-ng-data-cs fillets-ng-data-nl \
+  klettres-data gcin-voice megaglest-data wesnoth-1.16-music supertuxkart-data widelands-data unknown-horizons \
+  openclonk-data freedroidrpg-data starfighter-data xmoto-data nexuiz-music ufoai-music supertux-data"
 if [ -n "${QUELLAR_NO_OPTIONAL:-}" ] && [ -n "$OPTIONAL" ]; then
   echo "QUELLAR_NO_OPTIONAL is set: not installing the optional$(printf ' %s' $OPTIONAL)"
   OPTIONAL=""

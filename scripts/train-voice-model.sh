@@ -14,8 +14,8 @@
 # Usage: scripts/train-voice-model.sh [--quick] [DIR]
 #   DIR: the working folder (default build/voice-training), several GB of features.
 #   --quick: a run of seconds on generated signals into DIR only (the end-to-end test).
-# Settings (environment): TRAIN_MIXES (540), VALID_MIXES (60), MIX_SECONDS (8),
-# STEPS (7000), SEED (1).
+# Settings (environment): TRAIN_MIXES (1200), VALID_MIXES (100), MIX_SECONDS (8),
+# STEPS (9000), SEED (1).
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=""
@@ -38,10 +38,10 @@ if [ -z "$bin" ]; then
 fi
 if [ -n "$quick" ]; then
   set -- --synthetic --train 4 --valid 2 --seconds 4
-  steps=4
+  steps=4 sizes="--validate-every 2 --batch 2"
 else
-  set -- --train "${TRAIN_MIXES:-540}" --valid "${VALID_MIXES:-60}" --seconds "${MIX_SECONDS:-8}"
-  steps=${STEPS:-7000}
+  set -- --train "${TRAIN_MIXES:-1200}" --valid "${VALID_MIXES:-100}" --seconds "${MIX_SECONDS:-8}"
+  steps=${STEPS:-9000} sizes="--validate-every 500"
 fi
 seed=${SEED:-1}
 started=$(date +%s)
@@ -51,17 +51,17 @@ if [ ! -f "$work/features.done" ]; then
   "$python" "$tools/make_mixes.py" "$work/mixes" --seed "$seed" "$@"
   for split in train valid; do
     mkdir -p "$work/features/$split"
-    for voice in "$work/mixes/$split"/*.voice.f32; do
-      name=$(basename "$voice" .voice.f32)
-      "$bin" "$work/features/$split/$name.qvf" 44100 "$voice" "$work/mixes/$split/$name.music.f32"
-      rm -f "$voice" "$work/mixes/$split/$name.music.f32"
-    done
+    # Two mixes at a time (each run writes only its own file).
+    find "$work/mixes/$split" -name '*.voice.f32' -print0 | sort -z | xargs -0 -P 2 -n 1 sh -c '
+      voice=$3 music=${3%.voice.f32}.music.f32
+      "$1" "$2/$(basename "$3" .voice.f32).qvf" 44100 "$voice" "$music" && rm -f "$voice" "$music"' sh \
+      "$bin" "$work/features/$split"
   done
   touch "$work/features.done"
 fi
 echo "mixes and features: $(( $(date +%s) - started )) s"
 "$python" "$tools/train.py" "$work/features" "$work/voice.qvm" --steps "$steps" --seed "$seed" --threads 2 \
-  --log "$work/train.log" --checkpoint "$work/checkpoint.pt" ${quick:+--validate-every 2 --batch 2}
+  --log "$work/train.log" --checkpoint "$work/checkpoint.pt" $sizes
 echo "training: $(( $(date +%s) - started )) s in all"
 [ -n "$quick" ] && exit 0
 cp "$work/voice.qvm" "$root/models/voice.qvm"
@@ -73,7 +73,7 @@ cp "$work/mixes/sources.tsv" "$root/models/voice-sources.tsv"
   echo "made by scripts/train-voice-model.sh at commit $(git -C "$root" log -1 --format=%H -- scripts/train-voice-model.sh \
     generators/voice-model engine/voice_features.cpp engine/voice_frame_analysis.cpp engine/centre_separator.cpp \
     engine/offline_stft.cpp 2>/dev/null || echo unknown)"
-  echo "seed $seed, $steps steps, mixes: ${TRAIN_MIXES:-540} training and ${VALID_MIXES:-60} validation of ${MIX_SECONDS:-8} s"
+  echo "seed $seed, $steps steps, mixes: ${TRAIN_MIXES:-1200} training and ${VALID_MIXES:-100} validation of ${MIX_SECONDS:-8} s"
   echo "$(( $(date +%s) - started )) s on $(nproc) cores"
 } >"$root/models/voice.qvm.txt"
 echo "wrote models/voice.qvm"

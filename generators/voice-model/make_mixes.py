@@ -12,12 +12,16 @@ give the same files.
 """
 import argparse
 import glob
+import multiprocessing
 import os
-import subprocess
 import sys
 
 import numpy as np
 import soundfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from packaged_music import extra_music_sources  # noqa: E402
+from packaged_voices import extra_voice_sources  # noqa: E402
 
 RATE = 44100
 
@@ -31,25 +35,50 @@ KART_MUSIC = "/usr/share/games/supertuxkart/data/music"
 EVAL_VOICES = {"ktuberling/da", "ktuberling/ca", "ktuberling/en", "ktuberling/de"}
 EVAL_MUSIC = {"wesnoth/traveling_minstrels", "wesnoth/elvish-theme", "wesnoth/wanderer", "wesnoth/love_theme"}
 # Held out for validation: voices and pieces never trained on.
-VALID_VOICES = {"ktuberling/fr", "ktuberling/nl", "hedgewars/Mobster", "hedgewars/Default_es"}
+VALID_VOICES = {"ktuberling/fr", "ktuberling/nl", "hedgewars/Mobster", "hedgewars/Default_es", "tuxpaint/bg",
+                "klettres/hu", "megaglest/norsemen-swordman"}
 VALID_MUSIC = {"wesnoth/knolls", "wesnoth/underground", "wesnoth/battle-epic", "hedgewars/City", "hedgewars/Rock",
-               "supertuxkart/bay", "supertuxkart/West", "supertuxkart/farm"}
+               "supertuxkart/bay", "supertuxkart/West", "supertuxkart/farm", "xmoto/*", "widelands/ingame_05",
+               "unknown-horizons/ambient/ambient1"}
+# At most this much of each piece is read: the mixes take 8-s excerpts.
+MUSIC_SECONDS = 300
 # Too short or not music.
 SKIP_MUSIC = {"wesnoth/silence", "wesnoth/defeat", "wesnoth/defeat2", "wesnoth/victory", "wesnoth/victory2"}
 
 
+def resampled(x, rate):
+    """x (frames, channels) at `rate` brought to 44.1 kHz through its spectrum: exact
+    band limiting for the short recordings and pieces used here, and no subprocess."""
+    if rate == RATE or len(x) == 0:
+        return x
+    n = int(round(len(x) * RATE / rate))
+    spectrum = np.fft.rfft(x, axis=0)
+    keep = min(spectrum.shape[0], n // 2 + 1)
+    out = np.fft.irfft(spectrum[:keep], n, axis=0) * (n / len(x))
+    return out.astype(np.float32)
+
+
 def decode(path, channels):
-    """The recording at 44.1 kHz with `channels` channels (libsndfile; FFmpeg resamples)."""
-    info = soundfile.info(path)
-    if info.samplerate == RATE:
-        x = soundfile.read(path, dtype="float32", always_2d=True)[0]
-        if x.shape[1] != channels:
-            x = np.repeat(x.mean(axis=1, keepdims=True), channels, axis=1) if channels > 1 else x.mean(
-                axis=1, keepdims=True)
-        return np.ascontiguousarray(x, dtype=np.float32)
-    raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "f32le", "-ac", str(channels),
-                          "-ar", str(RATE), "-"], check=True, stdout=subprocess.PIPE).stdout
-    return np.frombuffer(raw, dtype="<f4").reshape(-1, channels).copy()
+    """The recording at 44.1 kHz with `channels` channels (libsndfile)."""
+    x, rate = soundfile.read(path, dtype="float32", always_2d=True)
+    if x.shape[1] != channels:
+        x = np.repeat(x.mean(axis=1, keepdims=True), channels, axis=1) if channels > 1 else x.mean(
+            axis=1, keepdims=True)
+    return np.ascontiguousarray(resampled(x, rate), dtype=np.float32)
+
+
+def decode_voice(path):
+    return decode(path, 1)
+
+
+def decode_music(path):
+    """At most MUSIC_SECONDS of a piece, as 16-bit words."""
+    return words(decode(path, 2)[:MUSIC_SECONDS * RATE])
+
+
+def words(x):
+    """x (floats, -1 .. 1) as 16-bit words."""
+    return np.round(np.clip(x, -1, 1) * 32767).astype(np.int16)
 
 
 def voice_sources():
@@ -65,16 +94,23 @@ def voice_sources():
         files = sorted(glob.glob(os.path.join(d, "*.ogg")))
         if files:
             out["hedgewars/" + os.path.basename(d)] = files
+    out.update(extra_voice_sources())
     return {k: v for k, v in out.items() if k not in EVAL_VOICES}
 
 
-def music_sources():
+def held_out(name, held):
+    """Whether `name` is in `held`, where "package/*" holds a whole package."""
+    return name in held or name.split("/")[0] + "/*" in held
+
+
+def music_sources(cache_dir):
     out = {}
     for prefix, d in (("wesnoth", WESNOTH), ("hedgewars", HEDGEWARS_MUSIC), ("supertuxkart", KART_MUSIC)):
         for f in sorted(glob.glob(os.path.join(d, "*.ogg"))):
             name = prefix + "/" + os.path.splitext(os.path.basename(f))[0]
             if name not in EVAL_MUSIC and name not in SKIP_MUSIC and not name.endswith("_fast"):
                 out[name] = f
+    out.update(extra_music_sources(cache_dir))
     return out
 
 
@@ -96,10 +132,6 @@ def synthetic_sources(rng):
         right = 0.5 * left + rng.standard_normal(n).astype(np.float32) * 0.05
         music[f"synthetic/music{m}"] = np.stack([left, right], axis=1)
     return voices, music
-
-
-def split(names, held):
-    return [n for n in names if n not in held], [n for n in names if n in held]
 
 
 def reverb(rng):
@@ -155,8 +187,9 @@ def voiced_power(v):
 
 
 def make_voice(rng, clips, frames):
-    """Recordings of one speaker joined with pauses, changed in pitch and speed at times."""
-    factor = rng.uniform(0.85, 1.18) if rng.random() < 0.5 else 1.0
+    """Recordings of one speaker joined with pauses, changed in pitch and speed at times
+    (lower more often than higher: the recordings have few low voices)."""
+    factor = rng.uniform(0.78, 1.15) if rng.random() < 0.5 else 1.0
     parts, total = [], 0
     while total < frames:
         clip = clips[rng.integers(len(clips))][:, 0]
@@ -170,15 +203,27 @@ def make_voice(rng, clips, frames):
     return np.concatenate(parts)[start:start + frames]
 
 
-def make_mix(rng, voice_clips, music, frames):
+def recoloured(rng, v):
+    """v (mono) through a random smooth equaliser, up to about 6 dB either way: other
+    microphones and other rooms."""
+    size = 1 << (len(v) - 1).bit_length()
+    spectrum = np.fft.rfft(v, size)
+    octaves = np.log2(np.maximum(np.fft.rfftfreq(size, 1 / RATE), 50.0) / 1000.0)  # -4.3 .. 4.5
+    db = rng.uniform(-1.5, 1.5) * octaves + rng.uniform(-4, 4) * np.exp(-((octaves - rng.uniform(-2, 3)) ** 2))
+    return np.fft.irfft(spectrum * 10 ** (np.clip(db, -8, 8) / 20), size)[:len(v)]
+
+
+def make_mix(rng, voice_clips, music, frames, exact=False):
+    """exact: the voice exactly centred and never recoloured, as the validation has it
+    (most produced songs have their lead vocal so)."""
     # Music: an excerpt that is not near silence.
     for _ in range(20):
         at = rng.integers(0, max(1, len(music) - frames))
-        m = music[at:at + frames].astype(np.float64)
+        m = music[at:at + frames].astype(np.float64) / 32767
         if len(m) == frames and np.sqrt((m ** 2).mean()) > 10 ** (-45 / 20):
             break
     else:
-        m = np.resize(music, (frames, 2)).astype(np.float64)
+        m = np.resize(music, (frames, 2)).astype(np.float64) / 32767
     if rng.random() < 0.15:  # narrower music: less for the spatial cue to go on
         mid = m.mean(axis=1, keepdims=True)
         m = m + rng.uniform(0.2, 0.6) * (mid - m)
@@ -190,12 +235,14 @@ def make_mix(rng, voice_clips, music, frames):
     # delayed by a sample or two (a wider offset turns the phase of the treble around,
     # which no mixed-down lead vocal has), often in a room.
     v = make_voice(rng, voice_clips, frames).astype(np.float64)
+    if not exact and rng.random() < 0.3:
+        v = recoloured(rng, v)
     v2 = np.stack([v, v], axis=1)
-    if rng.random() < 0.3:
+    if not exact and rng.random() < 0.3:
         p = rng.uniform(-0.05, 0.05)
         v2[:, 0] *= 1 + p
         v2[:, 1] *= 1 - p
-    if rng.random() < 0.1:
+    if not exact and rng.random() < 0.1:
         lag = int(rng.integers(1, 3))
         ch = int(rng.integers(2))
         v2[:, ch] = np.concatenate([np.zeros(lag), v2[:-lag, ch]])
@@ -223,15 +270,24 @@ def main():
     rng = np.random.default_rng(args.seed)
     if args.synthetic:
         voices, music = synthetic_sources(rng)
+        music = {k: words(m) for k, m in music.items()}
         held_v, held_m = {"synthetic/voice5"}, {"synthetic/music5"}
     else:
-        vpaths, mpaths = voice_sources(), music_sources()
+        vpaths, mpaths = voice_sources(), music_sources(os.path.join(args.out, "unpacked"))
         if not vpaths or not mpaths:
             sys.exit("make_mixes.py: no recordings found (scripts/deps.sh --train installs them)")
         print(f"decoding {sum(len(v) for v in vpaths.values())} voice recordings and {len(mpaths)} pieces",
               flush=True)
-        voices = {k: [decode(p, 1) for p in v] for k, v in vpaths.items()}
-        music = {k: decode(p, 2) for k, p in mpaths.items()}
+        # On both cores, in order. Music is held as 16-bit words, converted piece by piece:
+        # some 12 hours fit in 8 GB.
+        with multiprocessing.Pool(2) as pool:
+            vkeys = sorted(vpaths)
+            flat = pool.map(decode_voice, [p for k in vkeys for p in vpaths[k]], chunksize=64)
+            voices, at = {}, 0
+            for k in vkeys:
+                voices[k], at = flat[at:at + len(vpaths[k])], at + len(vpaths[k])
+            mkeys = sorted(mpaths)
+            music = dict(zip(mkeys, pool.map(decode_music, [mpaths[k] for k in mkeys], chunksize=1)))
         held_v, held_m = VALID_VOICES, VALID_MUSIC
     frames = int(args.seconds * RATE)
     os.makedirs(args.out, exist_ok=True)
@@ -241,17 +297,21 @@ def main():
                 if (k in held_v) == held:
                     f.write(f"{split_name}\tvoice\t{k}\t{len(voices[k])}\t{sum(len(c) for c in voices[k]) / RATE:.1f}\n")
             for k in sorted(music):
-                if (k in held_m) == held:
+                if held_out(k, held_m) == held:
                     f.write(f"{split_name}\tmusic\t{k}\t1\t{len(music[k]) / RATE:.1f}\n")
     for split_name, count, held in (("train", args.train, False), ("valid", args.valid, True)):
         vnames = [k for k in sorted(voices) if (k in held_v) == held]
-        mnames = [k for k in sorted(music) if (k in held_m) == held]
+        mnames = [k for k in sorted(music) if held_out(k, held_m) == held]
+        # A speaker is drawn by the square root of their minutes, up to 10: those with
+        # hours of lines are heard more, but not so much that they drown the rest.
+        weight = np.array([np.sqrt(min(10.0, sum(len(c) for c in voices[k]) / RATE / 60)) for k in vnames])
+        weight /= weight.sum()
         d = os.path.join(args.out, split_name)
         os.makedirs(d, exist_ok=True)
         for i in range(count):
-            vk = vnames[rng.integers(len(vnames))]
+            vk = vnames[rng.choice(len(vnames), p=weight)]
             mk = mnames[rng.integers(len(mnames))]
-            v, m, balance = make_mix(rng, voices[vk], music[mk], frames)
+            v, m, balance = make_mix(rng, voices[vk], music[mk], frames, exact=held)
             v.tofile(os.path.join(d, f"{i:05d}.voice.f32"))
             m.tofile(os.path.join(d, f"{i:05d}.music.f32"))
             with open(os.path.join(d, "mixes.tsv"), "a") as f:

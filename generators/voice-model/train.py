@@ -5,8 +5,9 @@
 
 DATA holds train/*.qvf and valid/*.qvf. The loss is the squared error of the
 mask against the best mask per bin, weighted by the bin's power (so that it
-measures the error in the separated signal). Deterministic: the same data, seed,
-steps and threads give the same weights. With --checkpoint, the state is saved at
+measures the error in the separated signal). The weights written are those of the
+validation with the lowest loss (the step is logged). Deterministic: the same data,
+seed, steps and threads give the same weights. With --checkpoint, the state is saved at
 every validation and a run that finds the file goes on from it: the same result
 as one run.
 """
@@ -32,29 +33,37 @@ class Data:
     """Every file of a split, the frames end to end, cues in float16."""
 
     def __init__(self, files):
-        inputs, cues, starts = [], [], []
-        self.below = self.above = None
-        at = 0
+        # Sized from the headers first, then filled file by file: no second copy of the
+        # whole set is ever held.
+        frames_of = []
         for path in files:
             with open(path, "rb") as f:
+                head = f.read(16)
+            assert head[:4] == b"QVF1", path
+            frames_of.append(struct.unpack_from("<3i", head, 4))
+        bins, bands = frames_of[0][:2] if frames_of else (1, 1)
+        total = sum(n for _, _, n in frames_of)
+        self.inputs = torch.empty(total, 3 * bands)
+        self.cues = torch.empty(total, 5, bins, dtype=torch.float16)
+        self.bins, self.bands, self.below, self.above = bins, bands, None, None
+        starts = []
+        at = 0
+        for path, (b, n_bands, frames) in zip(files, frames_of):
+            assert (b, n_bands) == (bins, bands), path
+            with open(path, "rb") as f:
                 raw = f.read()
-            assert raw[:4] == b"QVF1", path
-            bins, bands, frames = struct.unpack_from("<3i", raw, 4)
-            below = np.frombuffer(raw, "<i4", bins, 16)
-            above = np.frombuffer(raw, "<f4", bins, 16 + 4 * bins)
             if self.below is None:
-                self.bins, self.bands, self.below, self.above = bins, bands, below.copy(), above.copy()
+                self.below = np.frombuffer(raw, "<i4", bins, 16).copy()
+                self.above = np.frombuffer(raw, "<f4", bins, 16 + 4 * bins).copy()
             per = 3 * bands + 5 * bins
             body = np.frombuffer(raw, "<f4", frames * per, 16 + 8 * bins).reshape(frames, per)
-            inputs.append(body[:, :3 * bands].copy())
+            self.inputs[at:at + frames] = torch.from_numpy(body[:, :3 * bands].copy())
             c = body[:, 3 * bands:].reshape(frames, 5, bins).copy()
             c[:, 4] /= max(float(c[:, 4].mean()), 1e-30)  # each mix weighs the same
-            cues.append(np.minimum(c, 6e4).astype(np.float16))
+            self.cues[at:at + frames] = torch.from_numpy(np.minimum(c, 6e4).astype(np.float16))
             if frames >= CHUNK:
                 starts.append((at, frames))
             at += frames
-        self.inputs = torch.from_numpy(np.concatenate(inputs))
-        self.cues = torch.from_numpy(np.concatenate(cues))
         self.files = starts  # (first frame, frames) per file long enough for a chunk
         self.frames = at
 
@@ -151,6 +160,7 @@ def main():
 
     sched = torch.optim.lr_scheduler.LambdaLR(opt, schedule)
     step = 0
+    best = {"loss": float("inf"), "step": 0, "net": None}
     if args.checkpoint and os.path.exists(args.checkpoint):
         state = torch.load(args.checkpoint)
         net.load_state_dict(state["net"])
@@ -159,6 +169,7 @@ def main():
         rng.setstate(state["rng"])
         torch.set_rng_state(state["torch_rng"])
         step = state["step"]
+        best = state["best"]
         print(f"resumed at step {step}", flush=True)
     log = open(args.log, "a") if args.log else None
 
@@ -174,6 +185,7 @@ def main():
         report("step\ttrain_loss\tvalid_loss\tvalid_voice_db\tvalid_rest_db\tseconds")
         vl, vv, vr = validate(net, valid, spread)
         report(f"0\t-\t{vl:.5f}\t{vv:.2f}\t{vr:.2f}\t0")
+        best = {"loss": vl, "step": 0, "net": {k: v.clone() for k, v in net.state_dict().items()}}
     started, running, count = time.time(), 0.0, 0
     net.train()
     while step < args.steps:
@@ -192,13 +204,17 @@ def main():
             vl, vv, vr = validate(net, valid, spread)
             report(f"{step}\t{running / count:.5f}\t{vl:.5f}\t{vv:.2f}\t{vr:.2f}\t{time.time() - started:.0f}")
             running, count = 0.0, 0
+            if vl < best["loss"]:
+                best = {"loss": vl, "step": step, "net": {k: v.clone() for k, v in net.state_dict().items()}}
             if args.checkpoint:
                 torch.save({"net": net.state_dict(), "opt": opt.state_dict(), "sched": sched.state_dict(),
-                            "rng": rng.getstate(), "torch_rng": torch.get_rng_state(), "step": step},
+                            "rng": rng.getstate(), "torch_rng": torch.get_rng_state(), "step": step,
+                            "best": best},
                            args.checkpoint + ".tmp")
                 os.replace(args.checkpoint + ".tmp", args.checkpoint)
+    net.load_state_dict(best["net"])
     net.save(args.out)
-    report(f"# wrote {args.out}")
+    report(f"# wrote {args.out}: the weights of step {best['step']}, validation loss {best['loss']:.5f}")
 
 
 if __name__ == "__main__":
