@@ -1,11 +1,13 @@
 """Training and validation mixes for the voice network, from recordings in Debian's
-packages: voices (spoken words in many languages, short spoken and sung lines),
-nearly centred, over stereo music, some of it with added centred drums and bass.
+packages: voices (words, lines and read texts in some 30 languages, a few sung),
+nearly centred, over stereo music, some of it with added centred drums and bass
+(packaged_voices.py and packaged_music.py list most of the packages).
 
   make_mixes.py OUTDIR --train N --valid N [--seconds S] [--seed SEED] [--synthetic]
 
 Writes OUTDIR/{train,valid}/NNNNN.voice.f32 and .music.f32 (raw float32 stereo,
-interleaved, 44.1 kHz) and OUTDIR/sources.tsv (which recordings went to which split).
+interleaved, 44.1 kHz) and OUTDIR/sources.tsv (which recordings went to which split);
+pieces kept in archives are unpacked into OUTDIR/unpacked.
 --synthetic uses generated tones and noise instead of the packages (for the quick
 end-to-end test). Everything is drawn from one seeded generator: the same arguments
 give the same files.
@@ -38,8 +40,7 @@ EVAL_MUSIC = {"wesnoth/traveling_minstrels", "wesnoth/elvish-theme", "wesnoth/wa
 VALID_VOICES = {"ktuberling/fr", "ktuberling/nl", "hedgewars/Mobster", "hedgewars/Default_es", "tuxpaint/bg",
                 "klettres/hu", "megaglest/norsemen-swordman"}
 VALID_MUSIC = {"wesnoth/knolls", "wesnoth/underground", "wesnoth/battle-epic", "hedgewars/City", "hedgewars/Rock",
-               "supertuxkart/bay", "supertuxkart/West", "supertuxkart/farm", "xmoto/*", "widelands/ingame_05",
-               "unknown-horizons/ambient/ambient1"}
+               "supertuxkart/bay", "supertuxkart/West", "supertuxkart/farm", "xmoto/*", "widelands/ingame_05"}
 # At most this much of each piece is read: the mixes take 8-s excerpts.
 MUSIC_SECONDS = 300
 # Too short or not music.
