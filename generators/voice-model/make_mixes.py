@@ -158,27 +158,48 @@ def convolve(x, ir):
 
 
 def drums_and_bass(rng, frames):
-    """A centred kick, snare, hi-hat and bass line at a random tempo (mono)."""
-    beat = int(RATE * 60 / rng.uniform(80, 160))
+    """A centred rhythm section (mono) at a random tempo: kick, snare and hi-hat in one
+    of a few patterns, and a bass line in quarters, eighths or held notes, each drum and
+    the bass drawn anew (pitch, decay, brightness), and now and then only the drums or
+    only the bass. The bass reaches up to where low voices sit."""
+    beat = int(RATE * 60 / rng.uniform(70, 170))
     out = np.zeros(frames)
-    t = np.arange(int(0.3 * RATE)) / RATE
-    kick = np.sin(2 * np.pi * (50 * t + 60 * (1 - np.exp(-t / 0.03)) * 0.03)) * np.exp(-t / 0.12)
-    snare = (rng.standard_normal(len(t)) * 0.6 + np.sin(2 * np.pi * 190 * t)) * np.exp(-t / 0.07)
+    t = np.arange(int(0.4 * RATE)) / RATE
+    low, sweep, fall = rng.uniform(40, 65), rng.uniform(30, 120), rng.uniform(0.015, 0.05)
+    kick = np.sin(2 * np.pi * (low * t + sweep * fall * (1 - np.exp(-t / fall)))) * np.exp(-t / rng.uniform(0.06, 0.2))
+    body = rng.uniform(150, 250)
+    snare = (rng.standard_normal(len(t)) * rng.uniform(0.3, 1.0) + np.sin(2 * np.pi * body * t)) * \
+        np.exp(-t / rng.uniform(0.04, 0.12))
     hat = rng.standard_normal(int(0.05 * RATE)) * np.exp(-np.arange(int(0.05 * RATE)) / RATE / 0.01)
     hat = np.diff(hat, prepend=0.0)  # brighter
-    root = rng.uniform(40, 80)
+    parts = rng.choice(["both", "both", "both", "drums", "bass"])
+    # Kick on beats 1 and 3 or on every beat; snare on 2 and 4; hi-hat off the beat.
+    every = rng.random() < 0.4
+    root = rng.uniform(35, 100)
     notes = root * 2 ** (rng.choice([0, 3, 5, 7, 10, 12], size=64) / 12)
+    per_beat = int(rng.choice([1, 2, 2, 4])) if rng.random() < 0.8 else 0  # 0: one note a bar, held
+    harmonics = int(rng.integers(2, 12))
+    decay = rng.uniform(0.15, 0.8)
     for i, start in enumerate(range(0, frames, beat)):
-        for part, gain, at in ((kick, 1.0, start if i % 2 == 0 else -1), (snare, 0.5, start if i % 2 else -1),
-                               (hat, 0.2, start + beat // 2)):
-            if 0 <= at < frames:
-                n = min(len(part), frames - at)
-                out[at:at + n] += gain * part[:n]
-        n = min(beat, frames - start)
-        tb = np.arange(n) / RATE
-        saw = 2 * ((notes[i % 64] * tb) % 1.0) - 1
-        smooth = np.convolve(saw, np.ones(8) / 8, mode="same")
-        out[start:start + n] += 0.35 * smooth * np.minimum(1, tb / 0.01) * np.exp(-tb / 0.4)
+        if parts != "bass":
+            for part, gain, at in ((kick, 1.0, start if every or i % 2 == 0 else -1),
+                                   (snare, 0.5, start if i % 2 else -1), (hat, 0.2, start + beat // 2)):
+                if 0 <= at < frames:
+                    n = min(len(part), frames - at)
+                    out[at:at + n] += gain * part[:n]
+        if parts == "drums" or (per_beat == 0 and i % 4):
+            continue
+        length = beat * 4 if per_beat == 0 else beat // per_beat
+        for k in range(max(per_beat, 1)):
+            at = start + k * length
+            n = min(length, frames - at)
+            if n <= 0:
+                break
+            tb = np.arange(n) / RATE
+            f0 = notes[(i * 4 + k) % 64]
+            tone = sum(np.sin(2 * np.pi * h * f0 * tb) / h ** rng.uniform(1.0, 2.0)
+                       for h in range(1, harmonics + 1) if h * f0 < 8000)
+            out[at:at + n] += 0.35 * tone * np.minimum(1, tb / 0.005) * np.exp(-tb / decay)
     return out.astype(np.float32)
 
 
@@ -228,9 +249,9 @@ def make_mix(rng, voice_clips, music, frames, exact=False):
     if rng.random() < 0.15:  # narrower music: less for the spatial cue to go on
         mid = m.mean(axis=1, keepdims=True)
         m = m + rng.uniform(0.2, 0.6) * (mid - m)
-    if rng.random() < 0.5:  # centred drums and bass, which belong to the instrumental
+    if rng.random() < 0.6:  # centred drums and bass, which belong to the instrumental
         d = drums_and_bass(rng, frames).astype(np.float64)
-        level = np.sqrt((m ** 2).mean() / max((d ** 2).mean(), 1e-12)) * 10 ** (rng.uniform(-6, 3) / 20)
+        level = np.sqrt((m ** 2).mean() / max((d ** 2).mean(), 1e-12)) * 10 ** (rng.uniform(-6, 4) / 20)
         m = m + level * d[:, None]
     # Voice: centred as produced songs have it, now and then panned a little or
     # delayed by a sample or two (a wider offset turns the phase of the treble around,
