@@ -40,7 +40,8 @@ if [ -n "$quick" ]; then
   set -- --synthetic --train 4 --valid 2 --seconds 4
   steps=4 sizes="--validate-every 2 --batch 2"
 else
-  set -- --train "${TRAIN_MIXES:-1800}" --valid "${VALID_MIXES:-100}" --seconds "${MIX_SECONDS:-8}"
+  mixes=${TRAIN_MIXES:-1800} valid=${VALID_MIXES:-100} seconds=${MIX_SECONDS:-8}
+  set -- --train "$mixes" --valid "$valid" --seconds "$seconds"
   steps=${STEPS:-10000} sizes="--validate-every 500"
 fi
 seed=${SEED:-1}
@@ -73,7 +74,7 @@ cp "$work/mixes/sources.tsv" "$root/models/voice-sources.tsv"
   echo "made by scripts/train-voice-model.sh at commit $(git -C "$root" log -1 --format=%H -- scripts/train-voice-model.sh \
     generators/voice-model engine/voice_features.cpp engine/voice_frame_analysis.cpp engine/centre_separator.cpp \
     engine/offline_stft.cpp 2>/dev/null || echo unknown)"
-  echo "seed $seed, $steps steps, mixes: ${TRAIN_MIXES:-1800} training and ${VALID_MIXES:-100} validation of ${MIX_SECONDS:-8} s"
+  echo "seed $seed, $steps steps, mixes: $mixes training and $valid validation of $seconds s"
   echo "$(( $(date +%s) - started )) s on $(nproc) cores"
 } >"$root/models/voice.qvm.txt"
 echo "wrote models/voice.qvm"

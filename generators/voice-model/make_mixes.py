@@ -159,9 +159,9 @@ def convolve(x, ir):
 
 def drums_and_bass(rng, frames):
     """A centred rhythm section (mono) at a random tempo: kick, snare and hi-hat in one
-    of a few patterns, and a bass line in quarters, eighths or held notes, each drum and
-    the bass drawn anew (pitch, decay, brightness), and now and then only the drums or
-    only the bass. The bass reaches up to where low voices sit."""
+    of a few patterns, and a bass line in quarters, eighths, sixteenths or held notes,
+    each drum and the bass drawn anew (pitch, decay, brightness), and now and then only
+    the drums or only the bass. The bass reaches up to where low voices sit."""
     beat = int(RATE * 60 / rng.uniform(70, 170))
     out = np.zeros(frames)
     t = np.arange(int(0.4 * RATE)) / RATE
